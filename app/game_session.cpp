@@ -1,0 +1,50 @@
+#include "app/game_session.hpp"
+
+#include <stdexcept>
+
+#include "game/game_components.hpp"
+#include "platform/app/log.hpp"
+#include "platform/data/class_fields.hpp"
+#include "platform/data/scene_loader.hpp"
+#include "platform/store/data_folder.hpp"
+#include "platform/store/preference_store.hpp"
+
+namespace egg {
+
+std::string builtInAssetFolder() {
+#ifdef EGGSPIRE_ASSET_DIR
+  return EGGSPIRE_ASSET_DIR;
+#else
+  return "assets";
+#endif
+}
+
+GameSession::GameSession(const Setup& setup)
+    : dataFolder_(setup.dataFolder.empty() ? defaultDataFolder() : setup.dataFolder),
+      assetFolder_(setup.assetFolder.empty() ? builtInAssetFolder() : setup.assetFolder) {
+  std::string error;
+  if (!ensureFolder(dataFolder_, &error)) throw std::runtime_error(error);
+  Log::instance().clearKept();
+  Log::instance().openFile(dataFolder_ + "/eggspire.log");
+  prefs_ = PreferenceStore::open(dataFolder_ + "/preferences.db");
+
+  registerGameComponents();
+  // Class-wide fields start every launch at their launch values, as a fresh process would.
+  ClassFields::instance().resetAll();
+
+  engine_ = std::make_unique<Engine>();
+  engine_->random.reseed(setup.seed);
+  engine_->prefs = prefs_.get();
+  engine_->dataFolder = dataFolder_;
+  loadSceneFile(*engine_, scenePath(setup.scene));
+}
+
+GameSession::~GameSession() {
+  engine_.reset();
+  ClassFields::instance().resetAll();  // no handle may outlive the objects it points at
+  Log::instance().closeFile();
+}
+
+std::string GameSession::scenePath(const std::string& name) const { return assetFolder_ + "/scenes/" + name + ".json"; }
+
+}  // namespace egg

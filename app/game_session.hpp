@@ -1,0 +1,41 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/app/engine.hpp"
+
+namespace egg {
+
+class PreferenceStore;
+
+// One launch of the game: the data folder with its preference store and log file, the
+// registered components, and the first scene loaded. The windowed game, the headless runner
+// and the tests all start the game through this.
+class GameSession {
+public:
+  struct Setup {
+    std::string dataFolder;   // empty: the per-user data folder
+    std::string assetFolder;  // empty: the assets the game was built with
+    std::string scene = "game";
+    unsigned long long seed = 1;
+  };
+
+  // Throws std::runtime_error (a SceneError for scene data) with a message for the player.
+  explicit GameSession(const Setup& setup);
+  ~GameSession();
+
+  Engine& engine() { return *engine_; }
+  PreferenceStore& prefs() { return *prefs_; }
+  const std::string& dataFolder() const { return dataFolder_; }
+  std::string scenePath(const std::string& name) const;
+
+private:
+  std::string dataFolder_;
+  std::string assetFolder_;
+  std::unique_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<Engine> engine_;
+};
+
+std::string builtInAssetFolder();
+
+}  // namespace egg

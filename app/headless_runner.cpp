@@ -1,0 +1,187 @@
+#include "app/headless_runner.hpp"
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+
+#include "platform/app/log.hpp"
+#include "platform/data/class_fields.hpp"
+#include "platform/data/component_registry.hpp"
+#include "platform/data/scene_builder.hpp"
+#include "platform/data/scene_error.hpp"
+
+namespace egg {
+
+using nlohmann::json;
+
+namespace {
+constexpr double kEps = 1e-9;
+
+json fieldOf(Component& c, const std::string& field) {
+  struct Pick final : Reflector {
+    const std::string& want;
+    json out;
+    bool found = false;
+    explicit Pick(const std::string& w) : want(w) {}
+    void onField(const char* name, FieldPtr f, const FieldRule&) override {
+      if (!found && want == name) {
+        out = fieldToJson(f);
+        found = true;
+      }
+    }
+  } pick(field);
+  c.reflect(pick);
+  return pick.found ? pick.out : json();
+}
+}  // namespace
+
+json readField(const Scene& scene, const std::string& name) {
+  if (const FieldPtr* f = ClassFields::instance().find(name)) return fieldToJson(*f);
+  auto dot = name.find('.');
+  if (dot == std::string::npos) return json();
+  auto comps = scene.findAllByTypeName(name.substr(0, dot));
+  if (comps.size() != 1) return json();
+  return fieldOf(*comps[0], name.substr(dot + 1));
+}
+
+HeadlessRun::HeadlessRun(const RunOptions& options) : options_(options) {
+  std::stable_sort(options_.calls.begin(), options_.calls.end(),
+                   [](const ScheduledCall& a, const ScheduledCall& b) { return a.at < b.at; });
+  std::sort(options_.taps.begin(), options_.taps.end());
+  GameSession::Setup setup;
+  setup.dataFolder = options_.dataFolder;
+  setup.assetFolder = options_.assetFolder;
+  setup.scene = options_.scene;
+  setup.seed = options_.seed;
+  session_ = std::make_unique<GameSession>(setup);
+  for (auto& c : options_.calls) {
+    const ComponentType* t = ComponentRegistry::instance().find(c.className);
+    if (!t) throw std::runtime_error("--call: no component class '" + c.className + "'");
+    if (!t->hasMethod(c.method))
+      throw std::runtime_error("--call: " + c.className + " has no method '" + c.method + "' callable by name");
+  }
+  engine().inputPhase = [this](Engine&) { deliverInputs(); };
+  if (!options_.traceFile.empty()) {
+    trace_.open(options_.traceFile);
+    if (!trace_) throw std::runtime_error("--trace: cannot write '" + options_.traceFile + "'");
+  }
+}
+
+HeadlessRun::~HeadlessRun() = default;
+
+bool HeadlessRun::deliverInputs() {
+  InputState& in = engine().input;
+  in.pointerPressedThisFrame = false;
+  while (nextTap_ < options_.taps.size() && options_.taps[nextTap_] <= clock_ + kEps) {
+    in.pointerPressedThisFrame = true;
+    ++nextTap_;
+  }
+  while (nextCall_ < options_.calls.size() && options_.calls[nextCall_].at <= clock_ + kEps) {
+    const ScheduledCall& c = options_.calls[nextCall_++];
+    auto comps = engine().scene.findAllByTypeName(c.className);
+    if (comps.size() != 1) {
+      error_ = "--call " + c.className + "." + c.method + ": " + std::to_string(comps.size()) +
+               " instances of " + c.className + " at " + std::to_string(c.at) + " s (exactly one is needed)";
+      return false;
+    }
+    comps[0]->callMethod(c.method);
+  }
+  return true;
+}
+
+void HeadlessRun::frame() {
+  // The virtual clock drives real-time waits too: the engine sees dt as elapsed real time.
+  engine().frame(options_.dt);
+  clock_ = static_cast<double>(++frames_) * options_.dt;
+  if (trace_.is_open()) writeTrace();
+}
+
+bool HeadlessRun::runUntil(double untilSeconds) {
+  while (clock_ + kEps < untilSeconds && error_.empty()) {
+    frame();
+    if (engine().app.quitRequested) break;
+  }
+  return error_.empty();
+}
+
+void HeadlessRun::writeTrace() {
+  json line;
+  line["frame"] = frames_;
+  line["t"] = clock_;
+  for (auto& f : options_.traceFields) line[f] = readField(engine().scene, f);
+  trace_ << line.dump() << '\n';
+}
+
+void HeadlessRun::quit() { engine().quit(); }
+
+json HeadlessRun::report() const {
+  Engine& e = session_->engine();
+  json r;
+  r["frames"] = frames_;
+  r["seconds"] = clock_;
+  r["seed"] = options_.seed;
+  r["dt"] = options_.dt;
+  r["gameTime"] = e.time.time;
+  r["timeScale"] = e.time.timeScale;
+  std::map<std::string, int> byTemplate;
+  std::map<std::string, int> byComponent;
+  std::map<std::string, std::vector<Component*>> instances;
+  size_t total = 0;
+  for (auto& o : e.scene.objects()) {
+    if (!o->alive()) continue;
+    ++total;
+    if (!o->templateName().empty()) ++byTemplate[o->templateName()];
+    for (auto& c : o->components())
+      if (c->alive()) {
+        ++byComponent[c->typeName()];
+        instances[c->typeName()].push_back(c.get());
+      }
+  }
+  r["objects"] = {{"total", total}, {"byTemplate", byTemplate}};
+  r["components"] = byComponent;
+  json fields = json::object();
+  for (auto& [type, list] : instances)
+    if (list.size() == 1) fields[type] = componentFieldsToJson(*list[0]);
+  r["fields"] = fields;
+  r["classFields"] = ClassFields::instance().toJson();
+  r["application"] = {{"targetFrameRate", e.app.targetFrameRate},
+                      {"screenNeverSleeps", e.app.screenNeverSleeps},
+                      {"quitRequested", e.app.quitRequested},
+                      {"garbageCollectionRequests", e.app.collectGarbageRequests}};
+  r["routines"] = e.routines.running();
+  r["log"] = Log::instance().lines();
+  return r;
+}
+
+int runHeadlessMain(const RunOptions& options) {
+  std::unique_ptr<HeadlessRun> run;
+  try {
+    run = std::make_unique<HeadlessRun>(options);
+  } catch (const SceneError& e) {
+    std::cerr << "eggspire: scene error: " << e.what() << '\n';
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "eggspire: " << e.what() << '\n';
+    return 2;
+  }
+  bool ok = run->run();
+  run->quit();
+  if (!ok) {
+    std::cerr << "eggspire: " << run->error() << '\n';
+    return 2;
+  }
+  json r = run->report();
+  const std::string text = r.dump(2);
+  std::cout << text << '\n';
+  if (!options.reportFile.empty()) {
+    std::ofstream out(options.reportFile);
+    out << text << '\n';
+    if (!out) {
+      std::cerr << "eggspire: cannot write the report to '" << options.reportFile << "'\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace egg

@@ -1,0 +1,55 @@
+#pragma once
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/game_session.hpp"
+#include "app/options.hpp"
+
+namespace egg {
+
+// The game on a virtual clock: fixed frame time, scripted calls and taps, a per-frame trace
+// and a JSON report at the end. Tests drive it in-process; `eggspire --headless` drives it
+// from the command line.
+class HeadlessRun {
+public:
+  explicit HeadlessRun(const RunOptions& options);
+  ~HeadlessRun();
+
+  // Runs frames until the clock reaches `untilSeconds` (the options' seconds by default).
+  // Returns false and sets error() when a scripted call cannot be made.
+  bool runUntil(double untilSeconds);
+  bool run() { return runUntil(options_.seconds); }
+  void frame();
+  // The end of the run is an application quit: quit hooks run.
+  void quit();
+
+  nlohmann::json report() const;
+  double clock() const { return clock_; }
+  long frames() const { return frames_; }
+  Engine& engine() { return session_->engine(); }
+  GameSession& session() { return *session_; }
+  const std::string& error() const { return error_; }
+
+private:
+  bool deliverInputs();
+  void writeTrace();
+
+  RunOptions options_;
+  std::unique_ptr<GameSession> session_;
+  double clock_ = 0;
+  long frames_ = 0;
+  size_t nextCall_ = 0;
+  size_t nextTap_ = 0;
+  std::ofstream trace_;
+  std::string error_;
+};
+
+// Reads one reflected field by "Class.field": a component type with exactly one instance, or a
+// class-wide field. Null when there is no such field.
+nlohmann::json readField(const Scene& scene, const std::string& name);
+
+int runHeadlessMain(const RunOptions& options);
+
+}  // namespace egg

@@ -1,0 +1,164 @@
+#include "app/options.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace egg {
+
+namespace {
+
+bool parseNumber(const std::string& s, double& out) {
+  // "1/60" is allowed for frame times.
+  auto slash = s.find('/');
+  if (slash != std::string::npos) {
+    double a = 0, b = 0;
+    if (!parseNumber(s.substr(0, slash), a) || !parseNumber(s.substr(slash + 1), b) || b == 0) return false;
+    out = a / b;
+    return true;
+  }
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtod(s.c_str(), &end);
+  return errno == 0 && end && *end == '\0' && std::isfinite(out);
+}
+
+std::vector<std::string> splitList(const std::string& s) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t comma = s.find(',', start);
+    std::string part = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (!part.empty()) out.push_back(part);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+const char* usageText() {
+  return R"(eggspire - an endless runner on a turning tower
+
+Usage:
+  eggspire [flags]                 the game in a window
+  eggspire --headless [flags]      the same game with no window and no sound device, on a
+                                   virtual clock; prints a JSON report at the end
+
+Flags:
+  --headless             run without a window on a fixed frame time
+  --scene NAME           scene to start on (default: game; assets/scenes/NAME.json)
+  --seconds S            length of a headless run in seconds of the run's clock (default 10)
+  --seed N               seed of the game's random source (default 1)
+  --dt T                 frame time of a headless run, seconds or a fraction like 1/60 (default 1/60)
+  --call T:Class.Method  call a method by name at time T; the class must have exactly one
+                         instance at that moment (repeatable)
+  --tap T                press the primary pointer at time T (repeatable)
+  --trace FILE FIELDS    write one JSON line per frame to FILE with the comma-separated FIELDS,
+                         each Class.field of a component with one instance, or a class-wide field
+  --report FILE          also write the final report to FILE
+  --data-dir DIR         folder for preferences, the save file and the log
+                         (default: $XDG_DATA_HOME/eggspire or ~/.local/share/eggspire)
+  --assets DIR           folder holding scenes/ (default: the assets the game was built with)
+  --help                 this text
+
+Times on the command line are unscaled seconds: a paused run still ends on time.
+A bad flag or value stops with a message and exit code 2.
+)";
+}
+
+std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
+  RunOptions o;
+  auto need = [&](size_t& i, const std::string& flag, int count) -> bool {
+    if (i + count >= args.size()) {
+      error = flag + " needs " + (count == 1 ? std::string("a value") : std::to_string(count) + " values");
+      return false;
+    }
+    return true;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--scene") {
+      if (!need(i, a, 1)) return std::nullopt;
+      o.scene = args[++i];
+      if (o.scene.empty() || o.scene.find('/') != std::string::npos || o.scene.find("..") != std::string::npos) {
+        error = "--scene: '" + o.scene + "' is not a scene name";
+        return std::nullopt;
+      }
+    } else if (a == "--seconds") {
+      if (!need(i, a, 1)) return std::nullopt;
+      if (!parseNumber(args[++i], o.seconds) || o.seconds < 0) {
+        error = "--seconds: '" + args[i] + "' is not a number of seconds (0 or more)";
+        return std::nullopt;
+      }
+      o.secondsGiven = true;
+    } else if (a == "--seed") {
+      if (!need(i, a, 1)) return std::nullopt;
+      const std::string& v = args[++i];
+      char* end = nullptr;
+      errno = 0;
+      o.seed = std::strtoull(v.c_str(), &end, 10);
+      if (v.empty() || v[0] == '-' || errno != 0 || *end != '\0') {
+        error = "--seed: '" + v + "' is not a whole number";
+        return std::nullopt;
+      }
+    } else if (a == "--dt") {
+      if (!need(i, a, 1)) return std::nullopt;
+      if (!parseNumber(args[++i], o.dt) || o.dt <= 0 || o.dt > 1) {
+        error = "--dt: '" + args[i] + "' is not a frame time above 0 and at most 1 second";
+        return std::nullopt;
+      }
+    } else if (a == "--call") {
+      if (!need(i, a, 1)) return std::nullopt;
+      const std::string& v = args[++i];
+      auto colon = v.find(':');
+      auto dot = v.rfind('.');
+      ScheduledCall c{};
+      if (colon == std::string::npos || dot == std::string::npos || dot < colon ||
+          !parseNumber(v.substr(0, colon), c.at) || c.at < 0 || dot == colon + 1 || dot + 1 == v.size()) {
+        error = "--call: '" + v + "' is not T:Class.Method";
+        return std::nullopt;
+      }
+      c.className = v.substr(colon + 1, dot - colon - 1);
+      c.method = v.substr(dot + 1);
+      o.calls.push_back(c);
+    } else if (a == "--tap") {
+      if (!need(i, a, 1)) return std::nullopt;
+      double t = 0;
+      if (!parseNumber(args[++i], t) || t < 0) {
+        error = "--tap: '" + args[i] + "' is not a time in seconds";
+        return std::nullopt;
+      }
+      o.taps.push_back(t);
+    } else if (a == "--trace") {
+      if (!need(i, a, 2)) return std::nullopt;
+      o.traceFile = args[++i];
+      o.traceFields = splitList(args[++i]);
+      if (o.traceFields.empty()) {
+        error = "--trace: no fields given";
+        return std::nullopt;
+      }
+    } else if (a == "--report") {
+      if (!need(i, a, 1)) return std::nullopt;
+      o.reportFile = args[++i];
+    } else if (a == "--data-dir") {
+      if (!need(i, a, 1)) return std::nullopt;
+      o.dataFolder = args[++i];
+    } else if (a == "--assets") {
+      if (!need(i, a, 1)) return std::nullopt;
+      o.assetFolder = args[++i];
+    } else {
+      error = "unknown flag '" + a + "' (see --help)";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace egg

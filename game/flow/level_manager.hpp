@@ -1,0 +1,96 @@
+#pragma once
+#include <vector>
+
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/component.hpp"
+
+namespace egg {
+
+class ScreenTransition;
+class UIController;
+class PauseMenu;
+class DistanceCounter;
+
+// The spine of the game: the run's state flags, the class-wide sound switches, the run music,
+// the level reached on the tower and the tower spawner.
+class LevelManager final : public Component {
+public:
+  ObjectRef playButton;
+  ObjectRef introCamera;
+  ObjectRef followCamera;
+  ObjectRef infoMenuPanel;
+  ObjectRef shopMenuPanel;
+  ObjectRef characterSelectPanel;
+  ObjectRef howToPlayPanel;
+  std::vector<TemplateRef> towerPiecesLevel01;
+  std::vector<TemplateRef> towerPiecesLevel02;
+  std::vector<TemplateRef> towerPiecesLevel03;
+  std::vector<TemplateRef> towerPiecesLevel04;
+  std::vector<TemplateRef> towerPiecesLevel05;
+  Ref<ScreenTransition> transition;
+  ObjectRef player;
+  vec3 playerStartPosition{0.f};
+  vec3 playerContinuePosition01{0.f};
+  vec3 playerContinuePosition02{0.f};
+  vec3 playerContinuePosition03{0.f};
+  vec3 playerContinuePosition04{0.f};
+  vec3 playerContinuePosition05{0.f};
+  vec3 playerLastPosition{0.f};
+  bool resettingAll = false;
+  bool resetTowerRotation = false;
+  bool shopping = false;
+  bool inGameOverScene = false;
+  bool viewingCredits = false;
+  bool viewingHowToPlay = false;
+  int towersAmount = 0;
+  int totalTowersSpawned = 0;
+  int playerInLevel = 0;
+  vec3 TowerPiece01Pos{0.f}, TowerPiece02Pos{0.f}, TowerPiece03Pos{0.f}, TowerPiece04Pos{0.f};
+  vec3 TowerPiece05Pos{0.f}, TowerPiece06Pos{0.f}, TowerPiece07Pos{0.f}, TowerPiece08Pos{0.f};
+  vec3 TowerPiece09Pos{0.f}, TowerPiece10Pos{0.f}, TowerPiece11Pos{0.f}, TowerPiece12Pos{0.f};
+  Ref<UIController> uIControl;
+  Ref<PauseMenu> pause;
+  bool gamePlaying = false;
+  Ref<DistanceCounter> distanceCount;
+  Ref<AudioSource> mainMusicAudioSource;
+  Ref<AudioSource> startMusicAudioSource;
+  Ref<AudioSource> uIAudioSource01;
+  static bool sfxActive;
+  static bool musicActive;
+  bool pitchBending = false;
+  static constexpr float totalBendTime = 2.0f;
+  float currentBendTime = 0.f;
+  float startPitch = 1.0f;
+  bool resetPreferences = false;
+
+  void reflect(Reflector& r) override;
+  void onCreate() override;
+  void onFrame() override;
+  void onPhysicsStep() override;
+
+  void GameReady();
+  void GameStart();
+  void MusicSwitch();
+  void SfxSwitch();
+
+  // Tower spawner.
+  void Shuffle();
+  Routine InitialTowerSpawn();
+  void SpawnTower();
+  Routine SpawnLevel01();
+  Routine SpawnLevel02();
+  Routine SpawnLevel03();
+  Routine SpawnLevel04();
+  Routine SpawnLevel05();
+
+  // The fresh tower; the reset flow builds one too.
+  void RespawnTowers();
+
+  static int levelFor(int totalTowersSpawned, int currentLevel);
+
+private:
+  Routine spawnFrom(std::vector<TemplateRef>& list);
+  const vec3& piecePosition(int k) const;
+};
+
+}  // namespace egg

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace egg {
+
+// Makes every component class of the game known to scene data, and registers the class-wide
+// fields. Safe to call more than once.
+void registerGameComponents();
+
+}  // namespace egg

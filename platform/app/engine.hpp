@@ -1,0 +1,59 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/app/application.hpp"
+#include "platform/audio/mixer.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/input/input_state.hpp"
+#include "platform/routine/routine_scheduler.hpp"
+#include "platform/time/time.hpp"
+
+namespace egg {
+
+class PreferenceStore;
+
+// One running game: clocks, the scene, its routines and the services the game reaches through
+// the platform. The frame order itself is in platform/time/frame_loop.cpp.
+class Engine {
+public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // One frame of real (or virtual) time; see frame_loop.cpp for the order of its phases.
+  void frame(double elapsedSeconds);
+  // Quit hooks run once, then the application is marked to quit.
+  void quit();
+
+  Time time;
+  Random random;
+  Application app;
+  InputState input;
+  Scene scene{*this};
+  RoutineScheduler routines{time};
+
+  PreferenceStore* prefs = nullptr;  // owned by whoever opened it (app or test)
+  Mixer mixer;
+  // Without a sound device the mixer follows the frames' unscaled time, so sounds end on time.
+  bool mixerFollowsFrames = true;
+  std::string dataFolder;
+
+  // Devices and scripts plug in here: input before the frame's hooks, physics inside each fixed
+  // step, drawing after the late-frame hooks.
+  std::function<void(Engine&)> inputPhase;
+  std::function<void(Engine&, float)> physicsStep;
+  std::function<void(Engine&)> renderPhase;
+
+  void resetSceneClock() { time.sinceSceneLoad = 0; }
+  bool quitHooksRan() const { return quitDone_; }
+
+private:
+  void advanceClocks(double elapsed);
+  bool quitDone_ = false;
+};
+
+}  // namespace egg

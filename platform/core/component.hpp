@@ -1,0 +1,91 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/core/handle.hpp"
+#include "platform/data/reflect.hpp"
+#include "platform/routine/routine.hpp"
+
+namespace egg {
+
+class Engine;
+class GameObject;
+class Scene;
+class Transform;
+class Collider;
+struct Collision;
+struct ComponentType;
+struct Time;
+
+// Base of everything attached to a scene object. Hooks are named after when they run; the
+// frame order that calls them lives in one place (platform/time/frame_loop.cpp).
+class Component {
+public:
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  virtual void reflect(Reflector&) {}
+
+  virtual void onCreate() {}
+  virtual void onEnable() {}
+  virtual void onDisable() {}
+  virtual void onStart() {}
+  virtual void onPhysicsStep() {}
+  virtual void onFrame() {}
+  virtual void onLateFrame() {}
+  virtual void onTriggerEnter(Collider&) {}
+  virtual void onTriggerExit(Collider&) {}
+  virtual void onCollisionEnter(const Collision&) {}
+  virtual void onBecameInvisible() {}
+  virtual void onQuit() {}
+  virtual void onDestroy() {}
+
+  GameObject& gameObject() const { return *object_; }
+  Transform& transform() const;
+  Scene& scene() const;
+  Engine& engine() const;
+  const Time& time() const;
+  const ComponentType& type() const { return *type_; }
+  const std::string& typeName() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  bool isActiveAndEnabled() const;
+  bool alive() const { return life_ != nullptr; }
+  LifeView lifeView() const { return life_; }
+  bool created() const { return created_; }
+  bool started() const { return started_; }
+
+  template <class T>
+  T* getComponent() const;
+
+  // Routines and timed repeats, owned by this component.
+  bool startRoutine(Routine r);
+  bool startRoutine(std::string_view name);
+  void stopAllRoutines();
+  void invoke(std::string_view method, double delay);
+  void invokeRepeating(std::string_view method, double delay, double interval);
+  void cancelInvokes();
+  void cancelInvoke(std::string_view method);
+  bool isInvoking(std::string_view method) const;
+  // Calls a method or starts a routine declared in reflect(); false if there is none by that name.
+  bool callMethod(std::string_view name);
+
+protected:
+  Component() = default;
+
+private:
+  friend class GameObject;
+  friend class Scene;
+  friend class SceneBuilder;
+  GameObject* object_ = nullptr;
+  const ComponentType* type_ = nullptr;
+  LifeToken life_ = std::make_shared<char>(0);
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool enabledHookDone_ = false;  // onEnable ran and onDisable has not yet
+};
+
+}  // namespace egg

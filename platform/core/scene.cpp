@@ -1,0 +1,259 @@
+#include "platform/core/scene.hpp"
+
+#include <algorithm>
+
+#include "platform/app/engine.hpp"
+#include "platform/app/log.hpp"
+#include "platform/data/scene_builder.hpp"
+
+namespace egg {
+
+Scene::Scene(Engine& engine) : engine_(engine) {}
+
+Scene::~Scene() = default;
+
+GameObject& Scene::createObject(std::string name, GameObject* parent) {
+  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  GameObject& g = *objects_.back();
+  if (parent) {
+    g.transform().setParent(&parent->transform(), false);
+  } else {
+    g.placed_ = true;
+    g.refreshActive();
+  }
+  return g;
+}
+
+GameObject* Scene::instantiate(const TemplateRef& t) {
+  if (!t.blueprint) return nullptr;
+  return instantiate(t, t.blueprint->position, t.blueprint->rotation, nullptr);
+}
+
+GameObject* Scene::instantiate(const TemplateRef& t, const vec3& position, const quat& rotation, Transform* parent) {
+  if (!t.blueprint) {
+    logLine("instantiate: empty template reference");
+    return nullptr;
+  }
+  size_t first = objects_.size();
+  GameObject* root = SceneBuilder(*this).buildCopy(*t.blueprint);
+  if (!root) return nullptr;
+  if (parent) root->transform().setParent(parent, false);
+  root->transform().setPosition(position);
+  root->transform().setRotation(rotation);
+  (void)first;
+  if (!parent) place(*root);
+  return root;
+}
+
+void Scene::place(GameObject& root) {
+  if (root.transform().parent()) return;
+  root.placed_ = true;
+  root.refreshActive();
+}
+
+void Scene::activateRoots(size_t firstIndex) {
+  // Index loop: creation hooks instantiate more objects, which place themselves.
+  for (size_t i = firstIndex; i < objects_.size(); ++i) {
+    GameObject& g = *objects_[i];
+    if (g.alive() && !g.transform().parent() && !g.placed_) place(g);
+  }
+}
+
+void Scene::componentActivated(Component& c) {
+  if (!c.alive()) return;
+  if (!c.created_) {
+    c.created_ = true;
+    c.onCreate();
+    if (!c.alive() || !c.object_->activeInHierarchy()) return;
+  }
+  if (c.enabled_ && !c.enabledHookDone_) {
+    c.enabledHookDone_ = true;
+    c.onEnable();
+    if (!c.started_) pendingStart_.emplace_back(&c, c.lifeView());
+  }
+}
+
+void Scene::componentDeactivated(Component& c, bool objectGoingInactive) {
+  if (objectGoingInactive) engine_.routines.endAllOf(&c);
+  if (c.enabledHookDone_) {
+    c.enabledHookDone_ = false;
+    c.onDisable();
+  }
+}
+
+void Scene::flushStarts() {
+  // Index loop: an onStart may create objects whose components start in this same pass.
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    auto [c, life] = pendingStart_[i];
+    if (life.expired() || c->started_) continue;
+    if (!c->enabled_ || !c->object_->activeInHierarchy()) continue;  // waits for its next enable
+    c->started_ = true;
+    c->onStart();
+  }
+  pendingStart_.clear();
+}
+
+void Scene::runFrameHook(void (Component::*hook)()) {
+  const size_t n = objects_.size();
+  for (size_t i = 0; i < n; ++i) {
+    GameObject* g = objects_[i].get();
+    if (!g->alive() || !g->activeInHierarchy()) continue;
+    const size_t m = g->components_.size();
+    for (size_t j = 0; j < m; ++j) {
+      Component* c = g->components_[j].get();
+      if (!c->started_ || !c->enabled_ || !c->alive()) continue;
+      (c->*hook)();
+      if (!g->alive() || !g->activeInHierarchy()) break;
+    }
+  }
+}
+
+void Scene::forEachComponent(const std::function<void(Component&)>& fn, bool startedOnly) {
+  const size_t n = objects_.size();
+  for (size_t i = 0; i < n; ++i) {
+    GameObject* g = objects_[i].get();
+    if (!g->alive()) continue;
+    for (size_t j = 0; j < g->components_.size(); ++j) {
+      Component* c = g->components_[j].get();
+      if (c->alive() && (!startedOnly || c->started_)) fn(*c);
+    }
+  }
+}
+
+void Scene::destroy(GameObject& obj, double delaySeconds) {
+  if (!obj.alive()) return;
+  if (delaySeconds > 0) {
+    double due = engine_.time.time + delaySeconds;
+    for (auto& d : delayed_)
+      if (d.obj.get() == &obj) {
+        d.due = std::min(d.due, due);
+        return;
+      }
+    delayed_.push_back({&obj, due});
+    return;
+  }
+  destroyNow(obj);
+}
+
+void Scene::destroyNow(GameObject& obj) {
+  if (!obj.alive()) return;
+  std::vector<GameObject*> subtree{&obj};
+  for (size_t i = 0; i < subtree.size(); ++i)
+    for (Transform* k : subtree[i]->transform().children())
+      if (k->gameObject().alive()) subtree.push_back(&k->gameObject());
+  for (GameObject* g : subtree)
+    for (auto& c : g->components_) engine_.routines.endAllOf(c.get());
+  obj.markDestroyed();
+  if (Transform* p = obj.transform().parent()) {
+    p->detachChild(&obj.transform());
+    obj.transform().parent_ = nullptr;
+  }
+  dying_.insert(dying_.end(), subtree.begin(), subtree.end());
+}
+
+void Scene::destroy(Component& c) {
+  if (!c.alive()) return;
+  engine_.routines.endAllOf(&c);
+  engine_.routines.cancelInvokes(&c);
+  c.life_.reset();
+  dyingComponents_.push_back(&c);
+}
+
+void Scene::keepAcrossLoads(GameObject& obj) {
+  GameObject* root = &obj;
+  while (root->transform().parent()) root = &root->transform().parent()->gameObject();
+  root->survives_ = true;
+}
+
+void Scene::freeObject(GameObject& g) {
+  for (auto& c : g.components_) {
+    if (c->enabledHookDone_) {
+      c->enabledHookDone_ = false;
+      c->onDisable();
+    }
+    if (c->created_) c->onDestroy();
+  }
+}
+
+void Scene::collectDestroyed() {
+  for (auto& d : delayed_)
+    if (GameObject* g = d.obj.get(); g && engine_.time.time >= d.due) destroyNow(*g);
+  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
+                                [](const Delayed& d) { return !d.obj; }),
+                 delayed_.end());
+  // onDestroy hooks may destroy more: repeat until nothing is left to free.
+  while (!dying_.empty() || !dyingComponents_.empty()) {
+    auto comps = std::move(dyingComponents_);
+    dyingComponents_.clear();
+    for (Component* c : comps) {
+      if (c->enabledHookDone_) {
+        c->enabledHookDone_ = false;
+        c->onDisable();
+      }
+      if (c->created_) c->onDestroy();
+      GameObject& g = *c->object_;
+      auto& v = g.components_;
+      v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; }), v.end());
+    }
+    auto dead = std::move(dying_);
+    dying_.clear();
+    for (GameObject* g : dead) freeObject(*g);
+    if (!dead.empty())
+      objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return !o->alive(); }),
+                     objects_.end());
+  }
+}
+
+void Scene::clearForLoad(bool everything) {
+  for (auto& o : objects_)
+    if (o->alive() && !o->transform().parent() && (everything || !o->survives_)) destroyNow(*o);
+  pendingStart_.clear();
+  delayed_.clear();
+}
+
+void Scene::sendQuit() {
+  forEachComponent(
+      [](Component& c) {
+        if (c.created_ && c.gameObject().activeInHierarchy()) c.onQuit();
+      },
+      false);
+}
+
+std::vector<Component*> Scene::findAllByTypeName(std::string_view type) const {
+  std::vector<Component*> out;
+  for (auto& o : objects_)
+    if (o->alive())
+      for (auto& c : o->components())
+        if (c->alive() && c->typeName() == type) out.push_back(c.get());
+  return out;
+}
+
+GameObject* Scene::findWithTag(std::string_view tag) const {
+  for (auto& o : objects_)
+    if (o->alive() && o->activeInHierarchy() && o->tag() == tag) return o.get();
+  return nullptr;
+}
+
+GameObject* Scene::findByPath(std::string_view path) const {
+  auto slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  GameObject* cur = nullptr;
+  for (auto& o : objects_)
+    if (o->alive() && !o->transform().parent() && o->name() == head) {
+      cur = o.get();
+      break;
+    }
+  while (cur && slash != std::string_view::npos) {
+    path = path.substr(slash + 1);
+    slash = path.find('/');
+    Transform* t = cur->transform().find(path.substr(0, slash));
+    cur = t ? &t->gameObject() : nullptr;
+  }
+  return cur;
+}
+
+size_t Scene::liveObjectCount() const {
+  return std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->alive(); });
+}
+
+}  // namespace egg

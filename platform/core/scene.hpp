@@ -1,0 +1,104 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/game_object.hpp"
+#include "platform/data/reflect.hpp"
+
+namespace egg {
+
+class Engine;
+struct SceneData;
+
+// The objects of the loaded scene, in scene order, and the lifecycle that walks them.
+class Scene {
+public:
+  explicit Scene(Engine& engine);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Engine& engine() const { return engine_; }
+
+  // Builds a bare object (not yet active: call activate on it or give it an active parent).
+  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  // Copies a template with all its children, as the scene loader builds it; runs the copy's
+  // creation hooks at once when it is active.
+  GameObject* instantiate(const TemplateRef& t, const vec3& position, const quat& rotation,
+                          Transform* parent = nullptr);
+  GameObject* instantiate(const TemplateRef& t);
+
+  // The object gets no further hook from now; its memory goes at the end of the frame. A delay
+  // (scaled seconds) postpones it; the earliest deadline asked for wins.
+  void destroy(GameObject& obj, double delaySeconds = 0);
+  void destroy(Component& c);
+  void keepAcrossLoads(GameObject& obj);
+
+  template <class T>
+  T* find() const {
+    for (auto& o : objects_)
+      if (o->alive())
+        if (auto* t = o->getComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> findAll() const {
+    std::vector<T*> out;
+    for (auto& o : objects_)
+      if (o->alive())
+        for (auto& c : o->components())
+          if (c->alive())
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  std::vector<Component*> findAllByTypeName(std::string_view type) const;
+  GameObject* findWithTag(std::string_view tag) const;  // active objects only
+  GameObject* findByPath(std::string_view path) const;  // "Root/Child/Grandchild", active or not
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  size_t liveObjectCount() const;
+
+  // Lifecycle steps, called by the scene loader and the frame loop.
+  void activateRoots(size_t firstIndex);  // creation hooks of objects built from index on
+  void flushStarts();
+  void forEachComponent(const std::function<void(Component&)>& fn, bool startedOnly = true);
+  void runFrameHook(void (Component::*hook)());
+  void collectDestroyed();
+  // Destroys every object that does not survive scene loads, now (used when a scene is replaced).
+  void clearForLoad(bool everything = false);
+  void sendQuit();
+
+  void setData(std::shared_ptr<const SceneData> d) { data_ = std::move(d); }
+  const SceneData* data() const { return data_.get(); }
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+
+  // Called by GameObject and Component as active flags change.
+  void componentActivated(Component& c);
+  void componentDeactivated(Component& c, bool objectGoingInactive);
+  // Switches a root on: it and its active children run their creation hooks now.
+  void place(GameObject& root);
+
+private:
+  friend class GameObject;
+  friend class SceneBuilder;
+  void destroyNow(GameObject& obj);
+  void freeObject(GameObject& obj);
+
+  Engine& engine_;
+  std::string name_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::pair<Component*, LifeView>> pendingStart_;
+  struct Delayed {
+    ObjectRef obj;
+    double due;
+  };
+  std::vector<Delayed> delayed_;
+  std::vector<GameObject*> dying_;
+  std::vector<Component*> dyingComponents_;
+  std::shared_ptr<const SceneData> data_;
+};
+
+}  // namespace egg

@@ -1,0 +1,94 @@
+#include "platform/core/transform.hpp"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/game_object.hpp"
+
+namespace egg {
+
+glm::mat4 Transform::localMatrix() const {
+  glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition_);
+  m *= glm::mat4_cast(localRotation_);
+  return glm::scale(m, localScale_);
+}
+
+glm::mat4 Transform::worldMatrix() const {
+  return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+}
+
+vec3 Transform::position() const {
+  return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+
+quat Transform::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+void Transform::setPosition(const vec3& world) {
+  setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world);
+}
+
+void Transform::setRotation(const quat& world) {
+  setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+}
+
+void Transform::translate(const vec3& delta, Space space) {
+  vec3 worldDelta = space == Space::Self ? rotation() * delta : delta;
+  setPosition(position() + worldDelta);
+}
+
+void Transform::rotate(const vec3& axis, float degrees, Space space) {
+  quat q = angleAxis(degrees, axis);
+  if (space == Space::Self)
+    setLocalRotation(localRotation_ * q);
+  else
+    setRotation(q * rotation());
+}
+
+void Transform::rotateAround(const vec3& point, const vec3& axis, float degrees) {
+  quat q = angleAxis(degrees, axis);
+  setPosition(point + q * (position() - point));
+  setRotation(q * rotation());
+}
+
+vec3 Transform::transformPoint(const vec3& local) const { return vec3(worldMatrix() * glm::vec4(local, 1.f)); }
+
+vec3 Transform::inverseTransformPoint(const vec3& world) const {
+  return vec3(glm::inverse(worldMatrix()) * glm::vec4(world, 1.f));
+}
+
+void Transform::detachChild(Transform* c) {
+  children_.erase(std::remove(children_.begin(), children_.end(), c), children_.end());
+}
+
+void Transform::setParent(Transform* parent, bool keepWorld) {
+  if (parent == parent_ || parent == this) return;
+  vec3 wp = position();
+  quat wr = rotation();
+  if (parent_) parent_->detachChild(this);
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (keepWorld) {
+    setPosition(wp);
+    setRotation(wr);
+  }
+  ++version_;
+  owner_.hierarchyChanged();
+}
+
+Transform* Transform::find(std::string_view name) const {
+  for (Transform* c : children_)
+    if (c->gameObject().name() == name) return c;
+  return nullptr;
+}
+
+bool Transform::isChildOf(const Transform& other) const {
+  for (const Transform* p = this; p; p = p->parent_)
+    if (p == &other) return true;
+  return false;
+}
+
+}  // namespace egg

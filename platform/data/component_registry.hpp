@@ -1,0 +1,49 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include "platform/data/reflect.hpp"
+
+namespace egg {
+
+class Component;
+
+// What the engine knows of one component class: its scene-data name, how to make one and the
+// methods that buttons, timed repeats and the headless runner may call by name.
+struct ComponentType {
+  std::string name;
+  std::type_index type{typeid(void)};
+  std::function<std::unique_ptr<Component>()> make;
+  std::map<std::string, std::function<void(Component&)>, std::less<>> methods;
+  std::map<std::string, std::function<Routine(Component&)>, std::less<>> routines;
+  bool hasMethod(std::string_view m) const { return methods.count(m) || routines.count(m); }
+};
+
+class ComponentRegistry {
+public:
+  static ComponentRegistry& instance();
+
+  template <class T>
+  void add(std::string name) {
+    addType(std::move(name), typeid(T), [] { return std::unique_ptr<Component>(new T()); });
+  }
+  const ComponentType* find(std::string_view name) const;
+  const ComponentType* find(const std::type_info& t) const;
+  template <class T>
+  const ComponentType& of() const {
+    return require(typeid(T));
+  }
+  const ComponentType& require(const std::type_info& t) const;
+  std::vector<std::string> names() const;
+
+private:
+  void addType(std::string name, const std::type_info& t, std::function<std::unique_ptr<Component>()> make);
+  std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
+  std::unordered_map<std::type_index, ComponentType*> byType_;
+};
+
+}  // namespace egg

@@ -1,0 +1,59 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/data/blueprint.hpp"
+#include "platform/data/reflect.hpp"
+
+namespace egg {
+
+class Scene;
+class GameObject;
+class Transform;
+
+// Builds objects from blueprints: the one construction path for scene loading and for copying
+// templates. Objects come out unplaced (inactive, no hooks run) with every reference resolved.
+class SceneBuilder {
+public:
+  SceneBuilder(Scene& scene, const SceneData* data = nullptr, std::string file = {});
+
+  // Builds one template copy; absolute references resolve against the live scene. Never throws:
+  // a failure is logged and nothing is left behind.
+  GameObject* buildCopy(const Blueprint& bp);
+
+  // Scene loading: builds every root of the data; absolute references resolve among them and
+  // the objects that survive loads. Throws SceneError; on error nothing is left behind.
+  std::vector<GameObject*> buildScene(const SceneData& data);
+  // Builds and discards every template, so a bad template stops the load instead of a later spawn.
+  void checkTemplates(const SceneData& data);
+
+private:
+  struct PendingRef {
+    FieldPtr field;
+    nlohmann::json value;
+    std::string jsonPath;
+    GameObject* root;  // the copy or root object that relative paths start from
+  };
+
+  GameObject* build(const Blueprint& bp, Transform* parent, GameObject* root);
+  void loadFields(Component& c, const ComponentBlueprint& cb, GameObject* root);
+  void resolveAll();
+  GameObject* resolvePath(const std::string& path, GameObject* root, const std::string& jsonPath);
+  void resolveRef(PendingRef& p);
+  void discard(size_t firstIndex);
+  [[noreturn]] void fail(const std::string& jsonPath, const std::string& what) const;
+
+  Scene& scene_;
+  const SceneData* data_;
+  std::string file_;
+  std::vector<PendingRef> pending_;
+  std::vector<GameObject*> roots_;  // where absolute paths start
+  bool sceneLoad_ = false;
+  friend class FieldLoader;
+};
+
+// Reads and writes field values as JSON for the report and the trace.
+nlohmann::json fieldToJson(const FieldPtr& f);
+nlohmann::json componentFieldsToJson(Component& c);
+
+}  // namespace egg

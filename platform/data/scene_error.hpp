@@ -1,0 +1,20 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace egg {
+
+// A scene that cannot start: names the file, the JSON path and what was expected there.
+class SceneError : public std::runtime_error {
+public:
+  SceneError(std::string file, std::string jsonPath, std::string what)
+      : std::runtime_error(file + ": " + (jsonPath.empty() ? "/" : jsonPath) + ": " + what),
+        file_(std::move(file)), path_(std::move(jsonPath)) {}
+  const std::string& file() const { return file_; }
+  const std::string& jsonPath() const { return path_; }
+
+private:
+  std::string file_, path_;
+};
+
+}  // namespace egg

@@ -1,0 +1,72 @@
+#pragma once
+#include <string>
+
+#include "platform/core/component.hpp"
+
+namespace egg {
+
+// UI objects live on the canvas in portrait reference pixels (1080 x 1920).
+class RectTransform final : public Component {
+public:
+  vec2 anchoredPosition{0.f};
+  vec2 size{100.f, 100.f};
+  vec2 anchor{0.5f, 0.5f};  // where on the parent the anchored position is measured from
+  vec2 pivot{0.5f, 0.5f};
+
+  void reflect(Reflector& r) override {
+    r.field("anchoredPosition", anchoredPosition);
+    r.field("size", size);
+    r.field("anchor", anchor);
+    r.field("pivot", pivot);
+  }
+};
+
+enum class FillMethod { Horizontal, Vertical, Radial };
+
+class Image final : public Component {
+public:
+  std::string sprite;
+  vec4 color{1.f, 1.f, 1.f, 1.f};
+  float fillAmount = 1.f;
+  std::string fillMethod = "horizontal";  // horizontal, vertical or radial
+  bool raycastTarget = true;               // receives pointer hits
+
+  void reflect(Reflector& r) override {
+    r.field("sprite", sprite);
+    r.field("color", color);
+    r.field("fillAmount", fillAmount);
+    r.field("fillMethod", fillMethod);
+    r.field("raycastTarget", raycastTarget);
+  }
+};
+
+class Text final : public Component {
+public:
+  std::string text;
+  vec4 color{1.f, 1.f, 1.f, 1.f};
+  float fontSize = 48.f;
+
+  void reflect(Reflector& r) override {
+    r.field("text", text);
+    r.field("color", color);
+    r.field("fontSize", fontSize);
+  }
+};
+
+class Button final : public Component {
+public:
+  EventList onClick;
+  bool interactable = true;
+
+  void reflect(Reflector& r) override {
+    r.field("onClick", onClick);
+    r.field("interactable", interactable);
+    r.method("Click", &Button::Click);
+  }
+  // What a tap on the button does when it reaches it through the hit test.
+  void Click() {
+    if (interactable && isActiveAndEnabled()) invokeEvent(onClick);
+  }
+};
+
+}  // namespace egg
