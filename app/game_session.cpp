@@ -6,6 +6,7 @@
 #include "platform/app/log.hpp"
 #include "platform/data/class_fields.hpp"
 #include "platform/data/scene_loader.hpp"
+#include "platform/render/render_world.hpp"
 #include "platform/store/data_folder.hpp"
 #include "platform/store/preference_store.hpp"
 
@@ -36,10 +37,19 @@ GameSession::GameSession(const Setup& setup)
   engine_->random.reseed(setup.seed);
   engine_->prefs = prefs_.get();
   engine_->dataFolder = dataFolder_;
+  render_ = std::make_unique<RenderWorld>(*engine_);
+  engine_->renderPhase = [this](Engine&) { render_->afterLateFrame(); };
   loadSceneFile(*engine_, scenePath(setup.scene));
 }
 
 GameSession::~GameSession() {
+  // Renderers leave the render world as their objects go, so the scene goes first.
+  if (engine_) {
+    engine_->routines.clear();
+    engine_->scene.clearForLoad(true);
+    engine_->scene.collectDestroyed();
+  }
+  render_.reset();
   engine_.reset();
   ClassFields::instance().resetAll();  // no handle may outlive the objects it points at
   Log::instance().closeFile();

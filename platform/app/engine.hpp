@@ -14,6 +14,8 @@
 namespace egg {
 
 class PreferenceStore;
+class PhysicsWorld;
+class RenderWorld;
 
 // One running game: clocks, the scene, its routines and the services the game reaches through
 // the platform. The frame order itself is in platform/time/frame_loop.cpp.
@@ -37,6 +39,8 @@ public:
   RoutineScheduler routines{time};
 
   PreferenceStore* prefs = nullptr;  // owned by whoever opened it (app or test)
+  PhysicsWorld* physics = nullptr;   // owned by the session; null in tests that need no physics
+  RenderWorld* render = nullptr;     // cameras, renderers, particles; null where nothing is seen
   Mixer mixer;
   // Without a sound device the mixer follows the frames' unscaled time, so sounds end on time.
   bool mixerFollowsFrames = true;

@@ -14,11 +14,20 @@ void AudioSource::reflect(Reflector& r) {
 
 Mixer& AudioSource::mixer() const { return engine().mixer; }
 
+// Other components may play a source before its own creation hook has run (scene order), so
+// the mixer's source is made on first use.
+SourceId AudioSource::source() {
+  if (id_ == kNoSource) {
+    id_ = mixer().createSource();
+    mixer().setVolume(id_, startVolume_);
+    mixer().setPitch(id_, startPitch_);
+  }
+  return id_;
+}
+
 void AudioSource::onCreate() {
-  id_ = mixer().createSource();
-  mixer().setVolume(id_, startVolume_);
-  mixer().setPitch(id_, startPitch_);
-  if (playOnAwake) play();
+  source();
+  if (playOnAwake && !isPlaying()) play();
 }
 
 void AudioSource::onDestroy() {
@@ -26,14 +35,10 @@ void AudioSource::onDestroy() {
   id_ = kNoSource;
 }
 
-void AudioSource::play() {
-  if (id_ == kNoSource) onCreate();
-  mixer().play(id_, clip.clip, loop);
-}
+void AudioSource::play() { mixer().play(source(), clip.clip, loop); }
 
 void AudioSource::playOneShot(const ClipRef& c, float volumeScale) {
-  if (id_ == kNoSource) onCreate();
-  mixer().playOneShot(id_, c.clip, volumeScale);
+  mixer().playOneShot(source(), c.clip, volumeScale);
 }
 
 void AudioSource::stop() { mixer().stop(id_); }

@@ -28,6 +28,7 @@ public:
 
 private:
   Mixer& mixer() const;
+  SourceId source();
   SourceId id_ = kNoSource;
   float startVolume_ = 1.f;
   float startPitch_ = 1.f;

@@ -8,7 +8,7 @@
 namespace egg {
 
 void ComponentRefBase::setBase(Component* c) {
-  ptr_ = c;
+  base_ = c;
   life_ = c ? c->lifeView() : LifeView{};
 }
 

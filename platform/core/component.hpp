@@ -15,6 +15,7 @@ class Transform;
 class Collider;
 struct Collision;
 struct ComponentType;
+struct SceneData;
 struct Time;
 
 // Base of everything attached to a scene object. Hooks are named after when they run; the
@@ -26,6 +27,9 @@ public:
   Component& operator=(const Component&) = delete;
 
   virtual void reflect(Reflector&) {}
+  // Checks against the whole scene data once the fields are loaded (a name that must exist in
+  // it, say); a non-empty answer stops the load with that text.
+  virtual std::string checkScene(const SceneData&) const { return {}; }
 
   virtual void onCreate() {}
   virtual void onEnable() {}

@@ -29,22 +29,32 @@ private:
 };
 
 // Untyped part of a component handle; the scene loader fills it by path and checks the type.
+// Handles are usable where the component class is only declared (headers refer to each other
+// freely); the casts happen only where one is assigned.
 class ComponentRefBase {
 public:
-  Component* getBase() const { return life_.expired() ? nullptr : ptr_; }
-  void setBase(Component* c);
-  void reset() { ptr_ = nullptr; life_.reset(); }
-  virtual bool accepts(const Component* c) const = 0;
-  virtual const std::type_info& expectedType() const = 0;
+  Component* getBase() const { return life_.expired() ? nullptr : base_; }
+  // Takes c if it is of the handle's type; false (and the handle unchanged) otherwise.
+  virtual bool assign(Component* c) = 0;
+  bool accepts(const Component* c) { return tryType(c); }
+  void reset() {
+    base_ = nullptr;
+    life_.reset();
+    clearTyped();
+  }
 
 protected:
   ComponentRefBase() = default;
   ComponentRefBase(const ComponentRefBase&) = default;
   ComponentRefBase& operator=(const ComponentRefBase&) = default;
   ~ComponentRefBase() = default;
+  virtual bool tryType(const Component* c) const = 0;
+  virtual void clearTyped() = 0;
+  void setBase(Component* c);  // defined with Component (needs its life token)
+  bool expired() const { return life_.expired(); }
 
 private:
-  Component* ptr_ = nullptr;
+  Component* base_ = nullptr;
   LifeView life_;
 };
 
@@ -52,15 +62,28 @@ template <class T>
 class Ref final : public ComponentRefBase {
 public:
   Ref() = default;
-  Ref(T* c) { setBase(c); }  // NOLINT: implicit like a pointer
+  Ref(T* c) {  // NOLINT: implicit like a pointer
+    typed_ = c;
+    setBase(c);
+  }
   Ref(const Ref&) = default;
   Ref& operator=(const Ref&) = default;
-  T* get() const { return static_cast<T*>(getBase()); }
+  T* get() const { return expired() ? nullptr : typed_; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
-  bool accepts(const Component* c) const override { return dynamic_cast<const T*>(c) != nullptr; }
-  const std::type_info& expectedType() const override { return typeid(T); }
+  bool assign(Component* c) override {
+    T* t = dynamic_cast<T*>(c);
+    if (c && !t) return false;
+    typed_ = t;
+    setBase(c);
+    return true;
+  }
+
+private:
+  bool tryType(const Component* c) const override { return dynamic_cast<const T*>(c) != nullptr; }
+  void clearTyped() override { typed_ = nullptr; }
+  T* typed_ = nullptr;
 };
 
 }  // namespace egg

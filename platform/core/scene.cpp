@@ -34,14 +34,20 @@ GameObject* Scene::instantiate(const TemplateRef& t, const vec3& position, const
     logLine("instantiate: empty template reference");
     return nullptr;
   }
-  size_t first = objects_.size();
   GameObject* root = SceneBuilder(*this).buildCopy(*t.blueprint);
   if (!root) return nullptr;
-  if (parent) root->transform().setParent(parent, false);
-  root->transform().setPosition(position);
-  root->transform().setRotation(rotation);
-  (void)first;
-  if (!parent) place(*root);
+  // Posed before parenting: parenting an active copy runs its creation hooks, and they must see
+  // it where it was asked to be. The template's own scale stays local.
+  Transform& tr = root->transform();
+  if (parent) {
+    tr.setLocalPosition(parent->inverseTransformPoint(position));
+    tr.setLocalRotation(glm::inverse(parent->rotation()) * rotation);
+    tr.setParent(parent, false);
+  } else {
+    tr.setPosition(position);
+    tr.setRotation(rotation);
+    place(*root);
+  }
   return root;
 }
 
@@ -175,12 +181,16 @@ void Scene::freeObject(GameObject& g) {
   }
 }
 
-void Scene::collectDestroyed() {
+void Scene::destroyDue() {
   for (auto& d : delayed_)
     if (GameObject* g = d.obj.get(); g && engine_.time.time >= d.due) destroyNow(*g);
   delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
                                 [](const Delayed& d) { return !d.obj; }),
                  delayed_.end());
+}
+
+void Scene::collectDestroyed() {
+  destroyDue();
   // onDestroy hooks may destroy more: repeat until nothing is left to free.
   while (!dying_.empty() || !dyingComponents_.empty()) {
     auto comps = std::move(dyingComponents_);

@@ -66,6 +66,7 @@ public:
   void forEachComponent(const std::function<void(Component&)>& fn, bool startedOnly = true);
   void runFrameHook(void (Component::*hook)());
   void collectDestroyed();
+  void destroyDue();  // delayed destroys whose deadline has passed, now
   // Destroys every object that does not survive scene loads, now (used when a scene is replaced).
   void clearForLoad(bool everything = false);
   void sendQuit();

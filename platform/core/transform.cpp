@@ -66,14 +66,28 @@ void Transform::detachChild(Transform* c) {
 
 void Transform::setParent(Transform* parent, bool keepWorld) {
   if (parent == parent_ || parent == this) return;
+  // Under its own descendant it would form a loop; under a destroyed object it would be freed
+  // with it.
+  if (parent && (parent->isChildOf(*this) || !parent->gameObject().alive())) return;
   vec3 wp = position();
   quat wr = rotation();
-  if (parent_) parent_->detachChild(this);
+  vec3 ws = lossyScale();
+  if (parent_) {
+    // Leaving a live hierarchy for the top level: it stays in the scene as its own root.
+    if (!parent) {
+      const Transform* top = parent_;
+      while (top->parent_) top = top->parent_;
+      if (top->owner_.placed_) owner_.placed_ = true;
+    }
+    parent_->detachChild(this);
+  }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   if (keepWorld) {
     setPosition(wp);
     setRotation(wr);
+    const vec3 ps = parent_ ? parent_->lossyScale() : vec3(1.f);
+    if (ps.x != 0.f && ps.y != 0.f && ps.z != 0.f) setLocalScale(ws / ps);
   }
   ++version_;
   owner_.hierarchyChanged();

@@ -10,6 +10,7 @@
 namespace egg {
 
 struct ComponentType;
+struct AnimControllerData;
 
 struct ComponentBlueprint {
   const ComponentType* type = nullptr;
@@ -38,7 +39,8 @@ struct SceneData {
   std::string file;
   std::map<std::string, std::shared_ptr<const Blueprint>, std::less<>> templates;
   std::vector<std::shared_ptr<const Blueprint>> objects;
-  nlohmann::json animators = nlohmann::json::object();  // controllers by name, parsed by platform/anim
+  std::map<std::string, std::shared_ptr<const AnimControllerData>, std::less<>> animators;
+  nlohmann::json materials = nlohmann::json::object();  // checked at parse, defined into the render world at load
 };
 
 }  // namespace egg

@@ -26,8 +26,12 @@ struct TemplateRef {
 struct MethodBinding {
   ComponentRefBase* target() { return &ref; }
   struct AnyRef final : ComponentRefBase {
-    bool accepts(const Component*) const override { return true; }
-    const std::type_info& expectedType() const override;
+    bool assign(Component* c) override {
+      setBase(c);
+      return true;
+    }
+    bool tryType(const Component*) const override { return true; }
+    void clearTyped() override {}
   } ref;
   std::string method;
 };

@@ -228,6 +228,8 @@ void SceneBuilder::loadFields(Component& c, const ComponentBlueprint& cb, GameOb
   FieldLoader loader(*this, cb, root);
   c.reflect(loader);
   loader.finish();
+  if (data_)
+    if (std::string problem = c.checkScene(*data_); !problem.empty()) fail(cb.jsonPath, problem);
 }
 
 GameObject* SceneBuilder::resolvePath(const std::string& path, GameObject* root, const std::string& jsonPath) {
@@ -288,7 +290,7 @@ void SceneBuilder::resolveRef(PendingRef& p) {
     if (!pick->type().hasMethod(m))
       fail(p.jsonPath, "component " + pick->typeName() + " has no method '" + m + "' callable by name");
   }
-  cref->setBase(pick);
+  cref->assign(pick);
 }
 
 void SceneBuilder::resolveAll() {
@@ -337,6 +339,8 @@ std::vector<GameObject*> SceneBuilder::buildScene(const SceneData& data) {
       roots_.push_back(g);
     }
     resolveAll();
+    // Checked once the scene exists, so a template may refer to its objects by absolute path.
+    checkTemplates(data);
   } catch (...) {
     discard(first);
     throw;
@@ -427,8 +431,6 @@ json componentFieldsToJson(Component& c) {
   c.reflect(d);
   return d.out;
 }
-
-const std::type_info& MethodBinding::AnyRef::expectedType() const { return typeid(Component); }
 
 void invokeEvent(EventList& list) {
   for (auto& b : list)

@@ -4,7 +4,10 @@
 #include <set>
 #include <sstream>
 
+#include "platform/anim/anim_controller.hpp"
 #include "platform/app/engine.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/render_world.hpp"
 #include "platform/data/component_registry.hpp"
 #include "platform/data/scene_builder.hpp"
 #include "platform/data/scene_error.hpp"
@@ -25,11 +28,27 @@ public:
     data_ = data.get();
     if (!root_.is_object()) fail("", "expected an object with \"objects\"");
     for (auto& [k, _] : root_.items())
-      if (k != "templates" && k != "objects" && k != "animators" && k != "comment")
-        fail("/" + k, "unknown key (expected templates, objects, animators)");
+      if (k != "templates" && k != "objects" && k != "animators" && k != "materials" && k != "comment")
+        fail("/" + k, "unknown key (expected templates, objects, animators, materials)");
+    if (root_.contains("materials")) {
+      MaterialLibrary check;  // throws a SceneError naming the entry
+      check.defineFromJson(root_["materials"], file_, "/materials");
+      data->materials = root_["materials"];
+    }
     if (root_.contains("animators")) {
       if (!root_["animators"].is_object()) fail("/animators", "expected an object of controllers by name");
-      data->animators = root_["animators"];
+      for (auto& [name, j] : root_["animators"].items()) {
+        try {
+          auto c = std::make_shared<AnimControllerData>(parseAnimController(j, "/animators/" + name));
+          data->animators[name] = std::move(c);
+        } catch (const AnimDataError& e) {
+          // The message starts with the JSON path already.
+          std::string m = e.what();
+          auto colon = m.find(": ");
+          throw SceneError(file_, colon == std::string::npos ? "/animators/" + name : m.substr(0, colon),
+                           colon == std::string::npos ? m : m.substr(colon + 2));
+        }
+      }
     }
     if (root_.contains("templates")) {
       const json& t = root_["templates"];
@@ -51,7 +70,7 @@ private:
     if (chain.count(name)) fail(path, "template refers to itself through 'template'");
     chain.insert(name);
     const json& j = root_["templates"][name];
-    auto bp = std::make_shared<Blueprint>(objectWith(j, path, chain));
+    auto bp = std::make_shared<Blueprint>(objectWith(j, path, chain, name));
     bp->templateName = name;
     data_->templates[name] = bp;
     return bp;
@@ -62,7 +81,9 @@ private:
   }
 
   // An object, or a copy of a template with the keys given here laid over it.
-  Blueprint objectWith(const json& j, const std::string& path, const std::set<std::string>& chain) {
+  // A template definition without a name of its own is named after the template.
+  Blueprint objectWith(const json& j, const std::string& path, const std::set<std::string>& chain,
+                       const std::string& definedTemplate = {}) {
     if (!j.is_object()) fail(path, "expected an object");
     static const std::set<std::string> keys{"name",     "tag",   "layer",      "active",   "position", "rotation",
                                             "scale",    "components", "children", "template", "keepAcrossLoads",
@@ -81,8 +102,9 @@ private:
     bp.jsonPath = path;
     if (j.contains("name")) bp.name = str(j["name"], path + "/name");
     if (bp.name.empty()) {
-      if (bp.templateName.empty()) fail(path + "/name", "missing: every object needs a name");
-      bp.name = bp.templateName;
+      const std::string& fallback = bp.templateName.empty() ? definedTemplate : bp.templateName;
+      if (fallback.empty()) fail(path + "/name", "missing: every object needs a name");
+      bp.name = fallback;
     }
     if (j.contains("tag")) bp.tag = str(j["tag"], path + "/tag");
     if (j.contains("layer")) {
@@ -188,9 +210,10 @@ std::shared_ptr<const SceneData> parseSceneFile(const std::string& path) {
 
 void loadScene(Engine& engine, std::shared_ptr<const SceneData> data) {
   Scene& scene = engine.scene;
-  SceneBuilder(scene, data.get()).checkTemplates(*data);
   const size_t before = scene.objects().size();
   SceneBuilder(scene, data.get()).buildScene(*data);
+  if (engine.render && !data->materials.empty())
+    engine.render->materials().defineFromJson(data->materials, data->file);
   // The new scene is whole: only now does the old one go.
   for (size_t i = 0; i < before; ++i) {
     GameObject& o = *scene.objects()[i];

@@ -34,8 +34,10 @@ bool RoutineScheduler::resume(Entry& e) {
   }
   Entry* outer = running_;
   running_ = &e;
+  e.onStack = true;
   e.handle.promise().wait = WaitKind::None;
   e.handle.resume();
+  e.onStack = false;
   running_ = outer;
   if (e.handle.done()) e.ended = true;
   // Ended from inside its own step (its object was deactivated or destroyed): the frame can go now
@@ -51,7 +53,8 @@ void RoutineScheduler::endAllOf(const Component* owner) {
 
 void RoutineScheduler::compact() {
   auto it = std::remove_if(entries_.begin(), entries_.end(), [this](const std::unique_ptr<Entry>& e) {
-    if (e.get() == running_) return false;
+    // Every routine still on the stack, not just the innermost: its frame is in use.
+    if (e->onStack) return false;
     bool dead = e->ended || e->ownerLife.expired();
     if (dead && e->handle) e->handle.destroy();
     return dead;

@@ -43,6 +43,7 @@ private:
     LifeView ownerLife;
     Routine::Handle handle;
     bool ended = false;
+    bool onStack = false;  // resumed and not yet suspended (routines start routines)
   };
   struct Repeat {
     Component* owner;

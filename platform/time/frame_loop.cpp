@@ -8,7 +8,7 @@ namespace egg {
 void Engine::advanceClocks(double elapsed) {
   double unscaled = std::clamp(elapsed, 0.0, Time::kMaxDelta);
   time.unscaledDelta = static_cast<float>(unscaled);
-  time.realTime += elapsed;
+  time.realTime += std::max(elapsed, 0.0);
   double scaled = unscaled * time.timeScale;
   time.delta = static_cast<float>(scaled);
   time.smoothDelta = time.frame == 0 ? time.delta : time.smoothDelta + (time.delta - time.smoothDelta) * 0.2f;
@@ -22,6 +22,8 @@ void Engine::frame(double elapsedSeconds) {
   if (inputPhase) inputPhase(*this);
   // 2. time
   advanceClocks(elapsedSeconds);
+  // Delayed destroys whose deadline the clock has just passed: no hook of this frame reaches them.
+  scene.destroyDue();
   // 3. pending starts
   scene.flushStarts();
   // 4. fixed steps: each one hooks, simulates and reports

@@ -1,0 +1,64 @@
+#include "game/player/golde_egg_counter.hpp"
+
+#include <charconv>
+#include <string_view>
+
+#include "game/services/preference_keys.hpp"
+#include "platform/app/engine.hpp"
+#include "platform/store/preference_store.hpp"
+#include "platform/ui/ui_widgets.hpp"
+
+namespace egg {
+
+namespace {
+// Digits go into the label's own string, so no allocation once it has grown, and a text that
+// did not change is left alone and not laid out again.
+void showCount(Text* label, int value) {
+  if (!label) return;
+  char buf[16];
+  const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  const std::string_view digits(buf, static_cast<size_t>(end - buf));
+  if (label->text != digits) label->text.assign(digits);
+}
+}  // namespace
+
+void GoldeEggCounter::reflect(Reflector& r) {
+  r.field("goldenEggtext", goldenEggtext);
+  r.field("goldenEggtextGameOver", goldenEggtextGameOver);
+  r.field("canContinue", canContinue);
+
+  r.method("RewardEgg", &GoldeEggCounter::RewardEgg);
+  r.method("AddEggs", &GoldeEggCounter::AddEggs);
+  r.method("BuyEggs", &GoldeEggCounter::BuyEggs);
+  r.method("SpendEggs", &GoldeEggCounter::SpendEggs);
+}
+
+// The grant hangs on "FirstPlay" alone: a player who spent every egg keeps 0 at the next launch.
+void GoldeEggCounter::onStart() {
+  PreferenceStore* prefs = engine().prefs;
+  eggCount = prefs ? prefs->getInt(prefkey::PlayerGoldenEggs, 0) : 0;
+  const int firstPlay = prefs ? prefs->getInt(prefkey::FirstPlay, prefkey::kFirstPlayDefault) : prefkey::kFirstPlayDefault;
+  if (firstPlay == 1) {
+    if (prefs) prefs->setInt(prefkey::FirstPlay, 0);
+    setBalance(2);
+  }
+}
+
+void GoldeEggCounter::onFrame() {
+  showCount(goldenEggtext.get(), eggCount);
+  showCount(goldenEggtextGameOver.get(), eggCount);
+  canContinue = eggCount > 0;
+}
+
+void GoldeEggCounter::setBalance(int eggs) {
+  eggCount = eggs;
+  if (engine().prefs) engine().prefs->setInt(prefkey::PlayerGoldenEggs, eggCount);
+}
+
+void GoldeEggCounter::RewardEgg() { setBalance(eggCount + 1); }
+void GoldeEggCounter::AddEggs() { setBalance(eggCount + 1); }
+void GoldeEggCounter::BuyEggs() { setBalance(eggCount + 10); }
+// Unchecked: the game-over menu only calls it while canContinue holds, and that flag lags a frame.
+void GoldeEggCounter::SpendEggs() { setBalance(eggCount - 1); }
+
+}  // namespace egg

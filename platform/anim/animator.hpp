@@ -1,0 +1,42 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/anim/anim_controller.hpp"
+#include "platform/core/component.hpp"
+
+namespace egg {
+
+// Plays an animation controller from the scene's "animators" on this object and its children.
+class Animator final : public Component {
+public:
+  std::string controller;
+  bool unscaledTime = false;  // menus that must move while the game is paused
+
+  void reflect(Reflector& r) override;
+  std::string checkScene(const SceneData& data) const override;
+  void onEnable() override;
+  void onDisable() override;
+  void onLateFrame() override;
+
+  void setTrigger(std::string_view name);
+  void resetTrigger(std::string_view name);
+  void setBool(std::string_view name, bool value);
+  bool getBool(std::string_view name) const;
+  // True from the frame the object is active, the component on and a controller loaded.
+  bool isInitialized() const { return initialized_; }
+  std::string currentState() const;
+
+private:
+  GameObject* targetOf(const AnimTrack& track);
+  void apply(const AnimSample& s);
+
+  std::unique_ptr<AnimStateMachine> machine_;
+  bool initialized_ = false;
+  std::vector<AnimSample> samples_;
+  std::vector<const AnimEvent*> events_;
+  std::vector<std::pair<const AnimTrack*, ObjectRef>> targets_;
+};
+
+}  // namespace egg

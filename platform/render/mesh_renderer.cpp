@@ -1,0 +1,95 @@
+#include "platform/render/mesh_renderer.hpp"
+
+#include "platform/app/engine.hpp"
+#include "platform/app/log.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/render/render_world.hpp"
+
+namespace egg {
+
+void MeshRenderer::reflect(Reflector& r) {
+  r.field("mesh", mesh);
+  r.field("segments", segments);
+  r.field("material", materialName);
+}
+
+void MeshRenderer::onCreate() {
+  meshSpec();
+  sharedMaterial();
+}
+
+std::string MeshRenderer::who() const { return "MeshRenderer on '" + gameObject().path() + "'"; }
+
+void MeshRenderer::setMaterial(std::string_view name) {
+  own_.reset();
+  if (shared_ && name == resolvedName_ && name == materialName) return;  // worn already
+  materialName.assign(name);
+  shared_.reset();
+  given_ = false;
+}
+
+void MeshRenderer::setMaterial(std::shared_ptr<const Material> m) {
+  own_.reset();
+  if (!m) {
+    logLine(who() + ": no material given; drawing it with '" + MaterialLibrary::kDefault + "'");
+    m = materialsOf(engine()).fallback();
+  }
+  materialName = m->name;
+  resolvedName_ = m->name;
+  shared_ = std::move(m);
+  given_ = true;
+}
+
+const std::shared_ptr<const Material>& MeshRenderer::sharedMaterial() const {
+  const MaterialLibrary& lib = materialsOf(engine());
+  const bool renamed = resolvedName_ != materialName;
+  const bool libraryChanged = &lib != library_ || lib.generation() != generation_;
+  if (!shared_ || renamed || (libraryChanged && !given_)) {
+    shared_ = lib.resolve(materialName, who());
+    resolvedName_ = materialName;
+    library_ = &lib;
+    generation_ = lib.generation();
+    given_ = false;
+  }
+  return shared_;
+}
+
+Material& MeshRenderer::material() {
+  // The scene (or a caller) renamed the material since the copy was made: the copy is stale.
+  if (own_ && resolvedName_ != materialName) own_.reset();
+  if (!own_) {
+    own_ = std::make_shared<Material>(*sharedMaterial());
+    own_->name += " (Instance)";
+  }
+  return *own_;
+}
+
+const Material& MeshRenderer::drawnMaterial() const {
+  if (own_ && resolvedName_ == materialName) return *own_;
+  return *sharedMaterial();
+}
+
+const MeshSpec& MeshRenderer::meshSpec() const {
+  if (parsedMesh_ != mesh || parsedSegments_ != segments) {
+    std::string error;
+    if (auto s = parseMeshSpec(mesh, segments, &error)) {
+      spec_ = *s;
+    } else {
+      logLine(who() + ": " + error + "; drawing a cube");
+      spec_ = defaultMeshSpec(MeshShape::Cube);
+    }
+    parsedMesh_ = mesh;
+    parsedSegments_ = segments;
+    localBounds_ = egg::meshBounds(spec_);
+  }
+  return spec_;
+}
+
+Bounds MeshRenderer::localBounds() const {
+  meshSpec();
+  return localBounds_;
+}
+
+Bounds MeshRenderer::worldBounds() const { return localBounds().transformed(transform().worldMatrix()); }
+
+}  // namespace egg

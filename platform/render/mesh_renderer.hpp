@@ -1,0 +1,54 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/render/material.hpp"
+#include "platform/render/mesh_builder.hpp"
+#include "platform/render/renderer.hpp"
+
+namespace egg {
+
+// Draws one procedural shape with one material. Materials are shared by name; material() gives
+// this renderer its own copy on first use, so tinting it leaves every other renderer alone.
+class MeshRenderer final : public Renderer {
+public:
+  std::string mesh = "cube";            // "name [sizes...]", see mesh_builder.hpp
+  int segments = 0;                     // 0: the shape's default
+  std::string materialName = MaterialLibrary::kDefault;  // "material" in scene data
+
+  void reflect(Reflector& r) override;
+  void onCreate() override;  // reports a bad mesh or material name once, at load
+
+  // Wears the named (or given) material from now on; drops this renderer's own copy. A name
+  // is looked up again when the library changes (a scene defining its materials late).
+  void setMaterial(std::string_view name);
+  void setMaterial(std::shared_ptr<const Material> m);
+  // The material as shared with every renderer that names it.
+  const std::shared_ptr<const Material>& sharedMaterial() const;
+  // This renderer's own copy, made from the shared one on first use.
+  Material& material();
+  bool hasOwnMaterial() const { return own_ != nullptr; }
+  // What is drawn: the own copy if there is one, else the shared material.
+  const Material& drawnMaterial() const;
+
+  const MeshSpec& meshSpec() const;  // a bad mesh text draws as a default cube
+  Bounds localBounds() const;
+  Bounds worldBounds() const override;
+
+private:
+  std::string who() const;
+
+  mutable std::shared_ptr<const Material> shared_;
+  mutable std::string resolvedName_;  // the name shared_ was resolved from
+  mutable const MaterialLibrary* library_ = nullptr;
+  mutable uint64_t generation_ = 0;  // of library_ when shared_ was resolved
+  mutable bool given_ = false;       // shared_ was handed over, not looked up by name
+  std::shared_ptr<Material> own_;
+  mutable MeshSpec spec_;
+  mutable Bounds localBounds_;
+  mutable std::string parsedMesh_;
+  mutable int parsedSegments_ = -1;
+};
+
+}  // namespace egg

@@ -1,0 +1,63 @@
+#pragma once
+#include <vector>
+
+#include "platform/core/handle.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/material.hpp"
+#include "platform/render/renderer.hpp"
+
+namespace egg {
+
+class Engine;
+
+// What is seen: the enabled cameras and renderers of active objects, the material library, and
+// the visibility pass after the late-frame hooks. The same pass runs headless and windowed;
+// the GL backend draws from this data and nothing else. One per engine.
+class RenderWorld {
+public:
+  explicit RenderWorld(Engine& engine);  // sets engine.render; picks up what is enabled already
+  ~RenderWorld();                        // clears engine.render
+  RenderWorld(const RenderWorld&) = delete;
+  RenderWorld& operator=(const RenderWorld&) = delete;
+
+  // Tests every renderer against the active camera's view; a renderer seen before and not seen
+  // now sends onBecameInvisible to the enabled, started components of its object. Without an
+  // active camera nothing is seen.
+  void afterLateFrame();
+
+  // The enabled camera on an active object with the highest depth; on a tie, the one enabled first.
+  Camera* activeCamera() const;
+  float aspect() const { return aspect_; }
+  void setAspect(float widthOverHeight) { aspect_ = widthOverHeight > 0 ? widthOverHeight : aspect_; }
+
+  MaterialLibrary& materials() { return materials_; }
+  const MaterialLibrary& materials() const { return materials_; }
+  // Registered (enabled, on active objects) renderers and cameras; entries whose component was
+  // destroyed this frame stay until its end, so check alive().
+  const std::vector<Renderer*>& renderers() const { return renderers_; }
+  const std::vector<Camera*>& cameras() const { return cameras_; }
+
+  // Called by the components as they are enabled and disabled.
+  void add(Renderer& r);
+  void remove(Renderer& r);
+  void add(Camera& c);
+  void remove(Camera& c);
+
+private:
+  template <class T>
+  static void addTo(std::vector<T*>& list, T& item);
+  template <class T>
+  static void removeFrom(std::vector<T*>& list, T& item, bool keepOrder);
+
+  Engine& engine_;
+  MaterialLibrary materials_;
+  std::vector<Renderer*> renderers_;
+  std::vector<Camera*> cameras_;
+  std::vector<ObjectRef> goneInvisible_;  // reused each frame
+  float aspect_ = Camera::kPortraitAspect;
+};
+
+// The library renderers of this engine resolve names in: its render world's, else the built-in set.
+const MaterialLibrary& materialsOf(const Engine& engine);
+
+}  // namespace egg

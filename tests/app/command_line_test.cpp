@@ -1,0 +1,124 @@
+// The headless runner as a player or a script starts it: flags, exit codes, report and trace.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/options.hpp"
+#include "tests/support/game_harness.hpp"
+
+namespace egg {
+namespace {
+
+struct Result {
+  int code;
+  std::string out;
+};
+
+Result runGame(const std::string& args) {
+  std::string cmd = std::string(EGGSPIRE_BINARY) + " " + args + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(CommandLine, BadFlagsAndValuesStopWithExitCodeTwo) {
+  const char* bad[] = {"--headless --seconds",          "--headless --seconds -1",
+                       "--headless --dt 0",             "--headless --dt abc",
+                       "--headless --seed x",           "--headless --call 1:LevelManager",
+                       "--headless --call x:A.B",       "--headless --tap",
+                       "--headless --frobnicate",       "--headless --scene ../etc",
+                       "--headless --trace only-file"};
+  for (const char* args : bad) {
+    std::string err;
+    std::vector<std::string> v;
+    std::string s = args;
+    for (size_t i = 0; i < s.size();) {
+      size_t sp = s.find(' ', i);
+      v.push_back(s.substr(i, sp - i));
+      if (sp == std::string::npos) break;
+      i = sp + 1;
+    }
+    EXPECT_FALSE(parseOptions(v, err)) << args;
+    EXPECT_FALSE(err.empty()) << args;
+  }
+  test::TempFolder data;
+  EXPECT_EQ(runGame("--headless --frobnicate").code, 2);
+  EXPECT_EQ(runGame("--headless --seconds 1 --data-dir " + data.path() + " --call 0.5:NoSuchClass.Go").code, 2);
+  EXPECT_EQ(runGame("--headless --seconds 1 --data-dir " + data.path() + " --call 0.5:LevelManager.NoSuchMethod").code, 2);
+  // TowerMovement has twelve instances: a call to it names no single component.
+  EXPECT_EQ(runGame("--headless --seconds 1 --data-dir " + data.path() + " --call 0.5:TowerMovement.SpawnAndDestroy").code, 2);
+}
+
+TEST(CommandLine, HelpNamesEveryFlag) {
+  Result r = runGame("--help");
+  EXPECT_EQ(r.code, 0);
+  for (const char* flag : {"--headless", "--scene", "--seconds", "--seed", "--dt", "--call", "--tap", "--trace",
+                           "--report", "--data-dir", "--assets", "--help"})
+    EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+TEST(CommandLine, ReportAndTraceOfAHeadlessRun) {
+  test::TempFolder data;
+  const std::string trace = data.path() + "/trace.jsonl";
+  Result r = runGame("--headless --seconds 3 --seed 4 --data-dir " + data.path() +
+                     " --call 0.5:LevelManager.GameStart --trace " + trace +
+                     " LevelManager.gamePlaying,SpawnRefRotation.rotationSpeed,LevelManager.sfxActive");
+  ASSERT_EQ(r.code, 0);
+  auto report = nlohmann::json::parse(r.out);
+  EXPECT_EQ(report["frames"], 180);
+  EXPECT_EQ(report["components"]["TowerMovement"], 12);
+  EXPECT_EQ(report["fields"]["LevelManager"]["towersAmount"], 12);
+  EXPECT_EQ(report["classFields"]["LevelManager.sfxActive"], true);
+  EXPECT_EQ(report["application"]["targetFrameRate"], 60);
+  bool closed = false;
+  for (auto& l : report["log"]) closed |= l == "Game was closed";
+  EXPECT_TRUE(closed) << "the end of a run is a quit";
+
+  std::ifstream in(trace);
+  std::string line;
+  int lines = 0;
+  bool sawStart = false;
+  while (std::getline(in, line)) {
+    auto j = nlohmann::json::parse(line);
+    ++lines;
+    if (j["LevelManager.gamePlaying"] == true && !sawStart) {
+      sawStart = true;
+      EXPECT_NEAR(j["t"].get<double>(), 0.5 + 1.0 / 60, 1e-6);
+    }
+    const double t = j["t"].get<double>();
+    if (t < 2.4) {
+      EXPECT_EQ(j["SpawnRefRotation.rotationSpeed"], 40.0) << t;
+    }
+    if (t > 2.6) {
+      EXPECT_EQ(j["SpawnRefRotation.rotationSpeed"], 41.0) << t;
+    }
+    EXPECT_EQ(j["LevelManager.sfxActive"], true);
+  }
+  EXPECT_EQ(lines, 180);
+  EXPECT_TRUE(sawStart);
+}
+
+TEST(CommandLine, SameSeedSameRun) {
+  test::TempFolder a, b;
+  auto towers = [](const std::string& out) {
+    auto j = nlohmann::json::parse(out);
+    return j["fields"]["LevelManager"]["towerPiecesLevel01"].dump();
+  };
+  Result r1 = runGame("--headless --seconds 2 --seed 9 --data-dir " + a.path());
+  Result r2 = runGame("--headless --seconds 2 --seed 9 --data-dir " + b.path());
+  Result r3 = runGame("--headless --seconds 2 --seed 10 --data-dir " + b.path());
+  EXPECT_EQ(towers(r1.out), towers(r2.out));
+  EXPECT_NE(towers(r1.out), towers(r3.out));
+}
+
+}  // namespace
+}  // namespace egg
