@@ -6,6 +6,7 @@
 #include "platform/app/log.hpp"
 #include "platform/data/class_fields.hpp"
 #include "platform/data/scene_loader.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/render/render_world.hpp"
 #include "platform/store/data_folder.hpp"
 #include "platform/store/preference_store.hpp"
@@ -37,6 +38,7 @@ GameSession::GameSession(const Setup& setup)
   engine_->random.reseed(setup.seed);
   engine_->prefs = prefs_.get();
   engine_->dataFolder = dataFolder_;
+  physics_ = std::make_unique<PhysicsWorld>(*engine_);
   render_ = std::make_unique<RenderWorld>(*engine_);
   engine_->renderPhase = [this](Engine&) { render_->afterLateFrame(); };
   loadSceneFile(*engine_, scenePath(setup.scene));
@@ -50,6 +52,7 @@ GameSession::~GameSession() {
     engine_->scene.collectDestroyed();
   }
   render_.reset();
+  physics_.reset();
   engine_.reset();
   ClassFields::instance().resetAll();  // no handle may outlive the objects it points at
   Log::instance().closeFile();

@@ -8,6 +8,7 @@ namespace egg {
 
 class PreferenceStore;
 class RenderWorld;
+class PhysicsWorld;
 
 // One launch of the game: the data folder with its preference store and log file, the
 // registered components, and the first scene loaded. The windowed game, the headless runner
@@ -35,6 +36,7 @@ private:
   std::string assetFolder_;
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<RenderWorld> render_;
 };
 

@@ -78,10 +78,10 @@ TEST(SaveManager, SecondManagerRemovesItselfAndOnlyTheFirstSaves) {
   GameHarness h;
   h.start().frames(1);
   auto& first = h.one<SaveManager>();
-  GameObject& extra = h.scene().createObject("SecondSaveManager");
-  extra.addComponent<SaveManager>();
+  ObjectRef extra = &h.scene().createObject("SecondSaveManager");
+  extra->addComponent<SaveManager>();
   h.frames(2);
-  EXPECT_FALSE(extra.alive());
+  EXPECT_FALSE(extra) << "the second manager's object is gone";
   EXPECT_EQ(SaveManager::manager.get(), &first);
   EXPECT_TRUE(first.gameObject().survivesSceneLoad());
   Log::instance().clearKept();

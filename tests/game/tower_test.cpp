@@ -135,14 +135,14 @@ TEST(Tower, PieceRecyclesAtMinusThirtyNotAbove) {
   GameHarness h;
   h.start().frames(1);
   auto& lm = h.one<LevelManager>();
-  TowerMovement* low = pieces(h.scene())[0];
+  Ref<TowerMovement> low = pieces(h.scene())[0];
   low->thisPosition = -29.9f;
   h.frames(3);
-  EXPECT_TRUE(low->alive());
+  EXPECT_TRUE(low);
   EXPECT_EQ(lm.totalTowersSpawned, 12);
   low->thisPosition = -30.0f;
   h.frames(3);
-  EXPECT_FALSE(low->alive());
+  EXPECT_FALSE(low) << "recycled";
   EXPECT_EQ(lm.totalTowersSpawned, 13);
   EXPECT_EQ(lm.towersAmount, 12);
   EXPECT_EQ(pieces(h.scene()).size(), 12u);
@@ -153,10 +153,10 @@ TEST(Tower, NoRecyclingWhileElevenOrFewerPiecesAreCounted) {
   h.start().frames(1);
   auto& lm = h.one<LevelManager>();
   lm.towersAmount = 11;
-  TowerMovement* low = pieces(h.scene())[0];
+  Ref<TowerMovement> low = pieces(h.scene())[0];
   low->thisPosition = -31.f;
   h.frames(5);
-  EXPECT_TRUE(low->alive());
+  EXPECT_TRUE(low);
   EXPECT_EQ(lm.totalTowersSpawned, 12);
 }
 

@@ -230,6 +230,21 @@ TEST_F(Physics, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
   EXPECT_EQ(kin.velocity, vec3(0.f));
 }
 
+TEST_F(Physics, KinematicSwitchedOffFallsFromRestAndBackOnHolds) {
+  auto& rb = sphere("Egg", {0.f, 5.f, 0.f}, 0.5f).gameObject().addComponent<Rigidbody>();
+  rb.isKinematic = true;
+  for (int i = 0; i < 10; ++i) e.frame(0.02);
+  EXPECT_EQ(rb.transform().position().y, 5.f);
+  rb.isKinematic = false;
+  for (int i = 0; i < 50; ++i) e.frame(0.02);
+  EXPECT_NEAR(rb.velocity.y, -9.81f, 0.02f);
+  rb.isKinematic = true;
+  const float y = rb.transform().position().y;
+  for (int i = 0; i < 10; ++i) e.frame(0.02);
+  EXPECT_EQ(rb.transform().position().y, y);
+  EXPECT_EQ(rb.velocity, vec3(0.f));
+}
+
 // --- queries ---
 
 class Queries : public Physics {

@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/core/component.hpp"
+
+namespace egg {
+
+class ParticleSystem;
+
+// Removes an effect object once its particles are done, or as soon as no camera sees it.
+class DestroyFinishedParticles final : public Component {
+public:
+  void reflect(Reflector&) override {}
+  void onStart() override;
+  void onFrame() override;
+  void onBecameInvisible() override;
+
+private:
+  Ref<ParticleSystem> thisParticleSystem;
+};
+
+}  // namespace egg
