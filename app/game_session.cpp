@@ -6,6 +6,7 @@
 #include "platform/app/log.hpp"
 #include "platform/data/class_fields.hpp"
 #include "platform/data/scene_loader.hpp"
+#include "platform/net/web_requests.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/render_world.hpp"
 #include "platform/store/data_folder.hpp"
@@ -39,6 +40,9 @@ GameSession::GameSession(const Setup& setup)
   engine_->prefs = prefs_.get();
   engine_->dataFolder = dataFolder_;
   physics_ = std::make_unique<PhysicsWorld>(*engine_);
+  web_ = std::make_unique<WebRequests>(*engine_);
+  // Headless runs send nothing to addresses from scene data.
+  web_->useSceneAddresses = !setup.headless;
   render_ = std::make_unique<RenderWorld>(*engine_);
   engine_->renderPhase = [this](Engine&) { render_->afterLateFrame(); };
   loadSceneFile(*engine_, scenePath(setup.scene));
@@ -52,6 +56,7 @@ GameSession::~GameSession() {
     engine_->scene.collectDestroyed();
   }
   render_.reset();
+  web_.reset();
   physics_.reset();
   engine_.reset();
   ClassFields::instance().resetAll();  // no handle may outlive the objects it points at

@@ -9,6 +9,7 @@ namespace egg {
 class PreferenceStore;
 class RenderWorld;
 class PhysicsWorld;
+class WebRequests;
 
 // One launch of the game: the data folder with its preference store and log file, the
 // registered components, and the first scene loaded. The windowed game, the headless runner
@@ -20,6 +21,7 @@ public:
     std::string assetFolder;  // empty: the assets the game was built with
     std::string scene = "game";
     unsigned long long seed = 1;
+    bool headless = true;
   };
 
   // Throws std::runtime_error (a SceneError for scene data) with a message for the player.
@@ -37,6 +39,7 @@ private:
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<WebRequests> web_;
   std::unique_ptr<RenderWorld> render_;
 };
 

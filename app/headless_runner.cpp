@@ -9,6 +9,7 @@
 #include "platform/data/component_registry.hpp"
 #include "platform/data/scene_builder.hpp"
 #include "platform/data/scene_error.hpp"
+#include "platform/ui/ui_pointer.hpp"
 
 namespace egg {
 
@@ -37,6 +38,15 @@ json fieldOf(Component& c, const std::string& field) {
 
 json readField(const Scene& scene, const std::string& name) {
   if (const FieldPtr* f = ClassFields::instance().find(name)) return fieldToJson(*f);
+  // "Object:Egg/Child.position": an object's world position by scene path.
+  if (name.rfind("Object:", 0) == 0) {
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos || name.substr(dot + 1) != "position") return json();
+    const GameObject* g = scene.findByPath(std::string_view(name).substr(7, dot - 7));
+    if (!g || !g->alive()) return json();
+    const vec3 p = g->transform().position();
+    return json::array({p.x, p.y, p.z});
+  }
   auto dot = name.find('.');
   if (dot == std::string::npos) return json();
   auto comps = scene.findAllByTypeName(name.substr(0, dot));
@@ -48,11 +58,14 @@ HeadlessRun::HeadlessRun(const RunOptions& options) : options_(options) {
   std::stable_sort(options_.calls.begin(), options_.calls.end(),
                    [](const ScheduledCall& a, const ScheduledCall& b) { return a.at < b.at; });
   std::sort(options_.taps.begin(), options_.taps.end());
+  std::stable_sort(options_.clicks.begin(), options_.clicks.end(),
+                   [](const ScheduledClick& a, const ScheduledClick& b) { return a.at < b.at; });
   GameSession::Setup setup;
   setup.dataFolder = options_.dataFolder;
   setup.assetFolder = options_.assetFolder;
   setup.scene = options_.scene;
   setup.seed = options_.seed;
+  setup.headless = true;
   session_ = std::make_unique<GameSession>(setup);
   for (auto& c : options_.calls) {
     const ComponentType* t = ComponentRegistry::instance().find(c.className);
@@ -75,6 +88,11 @@ bool HeadlessRun::deliverInputs() {
   while (nextTap_ < options_.taps.size() && options_.taps[nextTap_] <= clock_ + kEps) {
     in.pointerPressedThisFrame = true;
     ++nextTap_;
+  }
+  while (nextClick_ < options_.clicks.size() && options_.clicks[nextClick_].at <= clock_ + kEps) {
+    const ScheduledClick& c = options_.clicks[nextClick_++];
+    std::string why;
+    if (!uiClickObject(engine(), c.path, &why)) logLine("click at " + std::to_string(c.at) + " s missed: " + why);
   }
   while (nextCall_ < options_.calls.size() && options_.calls[nextCall_].at <= clock_ + kEps) {
     const ScheduledCall& c = options_.calls[nextCall_++];

@@ -42,6 +42,7 @@ private:
   long frames_ = 0;
   size_t nextCall_ = 0;
   size_t nextTap_ = 0;
+  size_t nextClick_ = 0;
   std::ofstream trace_;
   std::string error_;
 };

@@ -4,6 +4,7 @@
 
 #include "app/headless_runner.hpp"
 #include "app/options.hpp"
+#include "app/windowed_game.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -17,9 +18,7 @@ int main(int argc, char** argv) {
     std::cout << egg::usageText();
     return 0;
   }
-  if (!options->headless) {
-    std::cerr << "eggspire: this build has no window yet; run it with --headless (see --help)\n";
-    return 2;
-  }
+  if (!options->headless) return egg::runWindowedMain(*options);
+  if (!options->screenshotFile.empty()) return egg::runHeadlessScreenshotMain(*options);
   return egg::runHeadlessMain(*options);
 }

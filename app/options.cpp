@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace egg {
@@ -56,15 +57,24 @@ Flags:
   --call T:Class.Method  call a method by name at time T; the class must have exactly one
                          instance at that moment (repeatable)
   --tap T                press the primary pointer at time T (repeatable)
+  --click T:PATH         click the UI object at scene path PATH at time T, through the same hit
+                         test a real click uses (repeatable)
   --trace FILE FIELDS    write one JSON line per frame to FILE with the comma-separated FIELDS,
                          each Class.field of a component with one instance, or a class-wide field
   --report FILE          also write the final report to FILE
   --data-dir DIR         folder for preferences, the save file and the log
                          (default: $XDG_DATA_HOME/eggspire or ~/.local/share/eggspire)
   --assets DIR           folder holding scenes/ (default: the assets the game was built with)
+  --screenshot FILE      write a PNG of the game's view to FILE at the time given by --at; with
+                         --headless it is drawn offscreen (no display needed)
+  --at T                 game time of the screenshot in seconds (default 0: the first frame)
+  --window WxH           window size in points (default 540x960); also the screenshot's size
   --help                 this text
 
 Times on the command line are unscaled seconds: a paused run still ends on time.
+In the window, --seconds ends the game after that long, --call and --tap happen at their times
+on the real clock, and a --screenshot without --seconds ends the game once it is written.
+Window keys: left mouse, touch or Space tap; Escape pauses; F11 switches fullscreen.
 A bad flag or value stops with a message and exit code 2.
 )";
 }
@@ -136,6 +146,17 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         return std::nullopt;
       }
       o.taps.push_back(t);
+    } else if (a == "--click") {
+      if (!need(i, a, 1)) return std::nullopt;
+      const std::string& v = args[++i];
+      auto colon = v.find(':');
+      ScheduledClick c{};
+      if (colon == std::string::npos || colon + 1 == v.size() || !parseNumber(v.substr(0, colon), c.at) || c.at < 0) {
+        error = "--click: '" + v + "' is not T:PATH";
+        return std::nullopt;
+      }
+      c.path = v.substr(colon + 1);
+      o.clicks.push_back(c);
     } else if (a == "--trace") {
       if (!need(i, a, 2)) return std::nullopt;
       o.traceFile = args[++i];
@@ -153,10 +174,46 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
     } else if (a == "--assets") {
       if (!need(i, a, 1)) return std::nullopt;
       o.assetFolder = args[++i];
+    } else if (a == "--screenshot") {
+      if (!need(i, a, 1)) return std::nullopt;
+      o.screenshotFile = args[++i];
+      if (o.screenshotFile.empty()) {
+        error = "--screenshot: no file given";
+        return std::nullopt;
+      }
+    } else if (a == "--at") {
+      if (!need(i, a, 1)) return std::nullopt;
+      if (!parseNumber(args[++i], o.screenshotAt) || o.screenshotAt < 0) {
+        error = "--at: '" + args[i] + "' is not a time in seconds (0 or more)";
+        return std::nullopt;
+      }
+      o.screenshotAtGiven = true;
+    } else if (a == "--window") {
+      if (!need(i, a, 1)) return std::nullopt;
+      const std::string& v = args[++i];
+      const auto x = v.find('x');
+      double w = 0, h = 0;
+      if (x == std::string::npos || !parseNumber(v.substr(0, x), w) || !parseNumber(v.substr(x + 1), h) || w < 16 ||
+          h < 16 || w > 16384 || h > 16384 || w != std::floor(w) || h != std::floor(h)) {
+        error = "--window: '" + v + "' is not a size like 540x960 (16 to 16384 each way)";
+        return std::nullopt;
+      }
+      o.windowWidth = static_cast<int>(w);
+      o.windowHeight = static_cast<int>(h);
     } else {
       error = "unknown flag '" + a + "' (see --help)";
       return std::nullopt;
     }
+  }
+  if (o.screenshotAtGiven && o.screenshotFile.empty()) {
+    error = "--at needs --screenshot FILE";
+    return std::nullopt;
+  }
+  if (!o.screenshotFile.empty() && o.secondsGiven && o.screenshotAt > o.seconds) {
+    char text[96];
+    std::snprintf(text, sizeof text, "--at %g is after the end of the run (--seconds %g)", o.screenshotAt, o.seconds);
+    error = text;
+    return std::nullopt;
   }
   return o;
 }

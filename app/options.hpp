@@ -5,6 +5,11 @@
 
 namespace egg {
 
+struct ScheduledClick {
+  double at;
+  std::string path;  // scene path of the object to click through the hit test
+};
+
 struct ScheduledCall {
   double at;
   std::string className;
@@ -22,11 +27,16 @@ struct RunOptions {
   double dt = 1.0 / 60.0;
   std::vector<ScheduledCall> calls;
   std::vector<double> taps;
+  std::vector<ScheduledClick> clicks;
   std::string traceFile;
   std::vector<std::string> traceFields;
   std::string reportFile;
   std::string dataFolder;  // empty: the per-user data folder
   std::string assetFolder;
+  std::string screenshotFile;  // written at game time screenshotAt (a PNG of the game's view)
+  double screenshotAt = 0;
+  bool screenshotAtGiven = false;
+  int windowWidth = 540, windowHeight = 960;  // points; the headless picture is this size too
 };
 
 // Parses argv; on a bad flag or value returns nothing and sets error to a message naming it.

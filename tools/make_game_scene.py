@@ -3,7 +3,9 @@
 the fragments in tools/scene/*.json, merged in file-name order.
 
 A fragment holds any of "templates", "animators", "materials" and "objects". An object with
-"into": "Path/To/Parent" is added as a child of that object instead of as a root.
+"into": "Path/To/Parent" is added as a child of that object instead of as a root; one with
+"drawLast": true is moved behind its siblings once every fragment is in (UI drawn over the rest,
+such as the screen transition).
 Run it after changing a fragment or the tower below, and commit both.
 """
 import glob
@@ -43,29 +45,97 @@ def arc(name, start_deg, sweep_deg, height, material="Platform"):
             "children": children}
 
 
-def piece(platforms, extras=()):
-    """platforms: (start_deg, sweep_deg, height); every piece has one over angle 0 at height 0,
-    so an egg placed at the start orientation always lands on something."""
+# The route. The tower turns the egg towards negative local angles, so route angle u sits at local
+# angle -u. Every piece has the same five slots: slot k ends at u = SLOT_ENDS[k] at height
+# SLOT_HEIGHTS[k], and a narrower arc in a slot gives up its start, never its end. From the end of
+# one slot the next is 3 higher, a jump that lands about 53 degrees on at 40 degrees a second
+# (up to 54 degrees a second it still lands on the next arc), or 2 lower, where an egg that rides
+# off the end comes down if the gap is short. A round of five slots climbs three pieces, 15
+# units, in 9 s while the tower sinks 11.7. Because every piece uses the same slots at the same
+# heights, whatever the stack an arc has nothing over it closer than its own slot one piece up
+# (PIECE_HEIGHT): a jump clears that only once the arc's end has gone by, so the jump to take is
+# the one at the edge.
+SLOT_ENDS = [15.0, 87.0, 159.0, 231.0, 303.0]
+SLOT_HEIGHTS = [0.0, 3.0, 1.0, 4.0, 2.0]
+START_SWEEP = 30.0     # slot 0, from -15 to 15 under the egg at the start orientation
+EGG_HALF_DEG = math.degrees(math.asin(0.5 / EGG_RADIUS))
+MIN_GAP = 2 * EGG_HALF_DEG + 4  # wide enough for the egg to drop through
+PICKUP_CLEAR = 25.0    # nothing to pick up this close to u = 0: a placed egg drops straight down there
+STAND = 0.85           # the egg's centre over the top of the arc it stands on
+JUMP_TOP = 5.3         # the egg's centre over that, 18 degrees after a jump from the arc's edge
+JUMP_TURN = 53.0       # degrees the tower turns while a jump climbs 3 at 40 degrees a second
+TOUCH_DEG = 13.0       # an egg and a coin touch this far apart along the route
+
+
+def on_route(u, y):
+    a = math.radians(-u)
+    return [round(EGG_RADIUS * math.sin(a), 4), round(y, 4), round(EGG_RADIUS * math.cos(a), 4)]
+
+
+def piece(sweeps, coins=(), big=(), bad=()):
+    """sweeps: {slot: degrees} for slots 1 to 4; slot 0, over angle 0 at height 0, is always there,
+    so an egg placed at the start orientation always lands on something.
+    coins: slots with a row of coins along the part the egg runs before its next jump.
+    big: slots followed by a big coin where a jump from the arc's edge nears its top.
+    bad: slots with a bad coin at their start, where an egg that rode off the slot before, one
+    piece up, comes down; a jump from the slot before lands well past it."""
     children = [{"name": "Core", "position": [0, PIECE_HEIGHT / 2.0, 0],
                  "components": [{"type": "MeshRenderer", "mesh": "cylinder %g %g" % (CORE_RADIUS, PIECE_HEIGHT),
                                  "material": "Tower"}]}]
-    for i, (start, sweep, h) in enumerate(platforms):
-        children.append(arc("Platform%d" % (i + 1), start, sweep, h))
-    children.extend(extras)
+    slots = {0: START_SWEEP}
+    for k, sweep in sweeps.items():
+        room = SLOT_ENDS[k] - SLOT_ENDS[k - 1] - MIN_GAP if 1 <= k < len(SLOT_ENDS) else -1
+        if not 21 <= sweep <= room:
+            raise SystemExit("slot %d: no such slot, or sweep %g is too short to land on from an edge or "
+                             "leaves no gap to drop through" % (k, sweep))
+        slots[k] = sweep
+    for i, k in enumerate(sorted(slots)):
+        children.append(arc("Platform%d" % (i + 1), -SLOT_ENDS[k], slots[k], SLOT_HEIGHTS[k]))
+
+    counts = {}
+
+    def add(template, u, y):
+        if abs((u + 180.0) % 360.0 - 180.0) < PICKUP_CLEAR:
+            raise SystemExit("%s at u %g: too close to the start angle" % (template, u))
+        counts[template] = counts.get(template, 0) + 1
+        children.append({"template": template, "name": "%s%d" % (template[0].upper() + template[1:], counts[template]),
+                         "position": on_route(u, y), "rotation": [0, round(-u, 4), 0]})
+
+    def need(k, why):
+        if k not in slots:
+            raise SystemExit("%s on slot %d, which this piece does not have" % (why, k))
+
+    for k in coins:
+        need(k, "coins")
+        for back in (18, 11, 4):
+            add("coin", SLOT_ENDS[k] - back, SLOT_HEIGHTS[k] + STAND)
+    for k in big:
+        need(k, "a big coin")
+        add("bigCoin", SLOT_ENDS[k] + 18, SLOT_HEIGHTS[k] + STAND + JUMP_TOP)
+    for k in bad:
+        need(k, "a bad coin")
+        need(k - 1, "a bad coin")
+        start = SLOT_ENDS[k] - slots[k]
+        # A jump from the edge of the slot before touches down this far into the slot.
+        landing = SLOT_ENDS[k - 1] + JUMP_TURN - start
+        if landing < 4 + TOUCH_DEG + 3:
+            raise SystemExit("bad coin on slot %d: a jump from the edge of slot %d would land on it" % (k, k - 1))
+        add("badCoin", start + 4, SLOT_HEIGHTS[k] + STAND)
     return {"name": "TowerPiece", "components": [{"type": "TowerMovement", "moveSpeed": 1.3}],
             "children": children}
 
 
+WIDE, MID, NARROW, THIN = 52.0, 44.0, 36.0, 28.0
 PIECES = {
-    "pieceSteps": piece([(-40, 80, 0), (60, 60, 2.5), (150, 70, 4.0), (240, 60, 2.0)]),
-    "pieceRing": piece([(-30, 60, 0), (60, 50, 0), (150, 50, 2.5), (240, 60, 2.5)]),
-    "pieceGap": piece([(-35, 70, 0), (80, 60, 3.0), (200, 70, 1.5)]),
-    "pieceSpiral": piece([(-30, 60, 0), (60, 45, 1.2), (135, 45, 2.4), (210, 45, 3.6), (285, 40, 4.6)]),
-    "pieceZigzag": piece([(-25, 50, 0), (70, 45, 3.0), (150, 45, 0.8), (230, 45, 3.5)]),
-    "pieceNarrow": piece([(-20, 40, 0), (90, 35, 2.5), (200, 35, 4.0)]),
-    "pieceSparse": piece([(-20, 40, 0), (170, 40, 3.0)]),
-    "pieceLedges": piece([(-25, 50, 0), (45, 35, 2.2), (130, 35, 3.4), (220, 35, 4.2)]),
-    "pieceLast": piece([(-18, 36, 0), (150, 30, 3.8)]),
+    "pieceSteps": piece({1: WIDE, 2: WIDE, 3: WIDE, 4: WIDE}, coins=[1, 2, 3, 4]),
+    "pieceRing": piece({1: WIDE, 2: WIDE, 3: WIDE, 4: WIDE}, coins=[1, 3], big=[2]),
+    "pieceGap": piece({1: WIDE, 2: MID, 3: WIDE, 4: MID}, coins=[2, 4], big=[1], bad=[3]),
+    "pieceSpiral": piece({1: WIDE, 2: WIDE, 3: MID, 4: WIDE}, coins=[1, 2, 3], big=[4], bad=[2]),
+    "pieceZigzag": piece({1: MID, 2: WIDE, 3: MID, 4: WIDE}, coins=[1, 3], big=[2], bad=[2, 4]),
+    "pieceNarrow": piece({1: NARROW, 2: NARROW, 3: NARROW, 4: NARROW}, coins=[2], big=[3]),
+    "pieceSparse": piece({1: NARROW, 3: NARROW, 4: THIN}, coins=[3], big=[4]),
+    "pieceLedges": piece({1: MID, 2: NARROW, 3: WIDE, 4: MID}, coins=[1, 3], big=[1], bad=[3, 4]),
+    "pieceLast": piece({1: NARROW, 2: MID, 4: THIN}, big=[2], bad=[2]),
 }
 
 LEVELS = {
@@ -106,6 +176,12 @@ def main():
                 find(scene["objects"], into).setdefault("children", []).append(obj)
             else:
                 scene["objects"].append(obj)
+    def draw_last(objs):
+        last = [o for o in objs if o.pop("drawLast", False)]
+        objs[:] = [o for o in objs if o not in last] + last
+        for o in objs:
+            draw_last(o.get("children", []))
+    draw_last(scene["objects"])
     lm = find(scene["objects"], "LevelManager")["components"][0]
     for field, names in LEVELS.items():
         lm[field] = [{"template": n} for n in names]

@@ -1,9 +1,8 @@
 #pragma once
 #include "platform/core/component.hpp"
+#include "platform/render/camera.hpp"
 
 namespace egg {
-
-class Camera;
 
 // Gives a camera a new random background colour every five seconds of scaled time.
 class colorrandom final : public Component {

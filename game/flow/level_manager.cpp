@@ -83,6 +83,10 @@ void LevelManager::reflect(Reflector& r) {
   r.method("SpawnLevel03", &LevelManager::SpawnLevel03);
   r.method("SpawnLevel04", &LevelManager::SpawnLevel04);
   r.method("SpawnLevel05", &LevelManager::SpawnLevel05);
+  r.method("Continue", &LevelManager::Continue);
+  r.method("Reset", &LevelManager::Reset);
+  r.method("ContinueGame", &LevelManager::ContinueGame);
+  r.method("ResetGame", &LevelManager::ResetGame);
 }
 
 void LevelManager::onCreate() {
@@ -208,6 +212,106 @@ void LevelManager::SpawnTower() {
     case 5: startRoutine(SpawnLevel05()); break;
     default: break;
   }
+}
+
+void LevelManager::Continue() {
+  startRoutine(ContinueGame());
+  engine().app.collectGarbage();
+}
+
+void LevelManager::Reset() {
+  startRoutine(ResetGame());
+  engine().app.collectGarbage();
+}
+
+// The transition's and the menu's steps are started on their own components, which own them.
+namespace {
+void run(ComponentRefBase& target, const char* method) {
+  if (Component* c = target.getBase()) c->callMethod(method);
+}
+}  // namespace
+
+void LevelManager::placeForContinue() {
+  // Each test that holds moves the egg; the last one decides.
+  const float y = playerLastPosition.y;
+  Transform& egg = player->transform();
+  if (y <= playerStartPosition.y) egg.setLocalPosition(playerStartPosition);
+  if (y >= playerContinuePosition01.y) egg.setLocalPosition(playerContinuePosition02);
+  if (y >= playerContinuePosition02.y) egg.setLocalPosition(playerContinuePosition03);
+  if (y >= playerContinuePosition03.y) egg.setLocalPosition(playerContinuePosition04);
+  if (y >= playerContinuePosition04.y) egg.setLocalPosition(playerContinuePosition05);
+}
+
+void LevelManager::backToMenu() {
+  run(uIControl, "PanelDown");
+  run(uIControl, "SettingButtonShow");
+  run(uIControl, "PlayButtonOn");
+  if (playButton)
+    if (auto* img = playButton->getComponent<Image>()) img->raycastTarget = true;
+}
+
+Routine LevelManager::ContinueGame() {
+  run(transition, "TransitionsShuffle");
+  co_await seconds(0.5);
+  run(transition, "FadeInTexture");
+  co_await seconds(0.75);
+  run(transition, "BackPanelOn");
+  co_await seconds(0.5);
+  resetTowerRotation = true;
+  co_await seconds(0.5);
+  resetTowerRotation = false;
+  co_await seconds(0.5);
+  if (player) {
+    player->setActive(true);
+    placeForContinue();
+  }
+  co_await seconds(0.5);
+  if (player)
+    if (auto* rb = player->getComponent<Rigidbody>()) rb->isKinematic = false;
+  co_await seconds(0.5);
+  run(transition, "BackPanelOff");
+  co_await seconds(0.5);
+  inGameOverScene = false;
+  run(transition, "FadeOutTexture");
+  if (playButton) playButton->setActive(true);
+  co_await seconds(0.5);
+  backToMenu();
+  co_await nextFrame();
+}
+
+Routine LevelManager::ResetGame() {
+  run(transition, "TransitionsShuffle");
+  co_await seconds(0.5);
+  run(transition, "FadeInTexture");
+  co_await seconds(0.75);
+  run(transition, "BackPanelOn");
+  co_await seconds(0.5);
+  playerInLevel = 1;
+  totalTowersSpawned = 0;
+  if (distanceCount) distanceCount->distance = 0;
+  co_await seconds(0.5);
+  resettingAll = true;
+  co_await seconds(0.5);
+  resettingAll = false;
+  co_await seconds(0.5);
+  RespawnTowers();
+  co_await seconds(0.5);
+  if (player) {
+    player->transform().setLocalPosition(playerStartPosition);
+    player->setActive(true);
+  }
+  co_await seconds(0.5);
+  if (player)
+    if (auto* rb = player->getComponent<Rigidbody>()) rb->isKinematic = false;
+  co_await seconds(0.5);
+  run(transition, "BackPanelOff");
+  co_await seconds(0.5);
+  inGameOverScene = false;
+  run(transition, "FadeOutTexture");
+  if (playButton) playButton->setActive(true);
+  co_await seconds(0.5);
+  backToMenu();
+  co_await nextFrame();
 }
 
 Routine LevelManager::spawnFrom(std::vector<TemplateRef>& list) {

@@ -83,12 +83,20 @@ public:
   Routine SpawnLevel04();
   Routine SpawnLevel05();
 
+  // Continue and reset flows, behind a covered screen.
+  void Continue();
+  void Reset();
+  Routine ContinueGame();
+  Routine ResetGame();
+
   // The fresh tower; the reset flow builds one too.
   void RespawnTowers();
 
   static int levelFor(int totalTowersSpawned, int currentLevel);
 
 private:
+  void placeForContinue();
+  void backToMenu();
   Routine spawnFrom(std::vector<TemplateRef>& list);
   const vec3& piecePosition(int k) const;
 };

@@ -1,9 +1,8 @@
 #pragma once
 #include "platform/core/component.hpp"
+#include "platform/render/particle_system.hpp"
 
 namespace egg {
-
-class ParticleSystem;
 
 // Removes an effect object once its particles are done, or as soon as no camera sees it.
 class DestroyFinishedParticles final : public Component {

@@ -116,9 +116,11 @@ bool optionalBool(const json& obj, std::string_view key, const std::string& path
 float numberValue(const json& v, const std::string& path, double min, double max, std::string_view range) {
   if (!v.is_number()) fail(path, "expected a number " + std::string(range) + ", " + got(v));
   const double d = v.get<double>();
-  if (!std::isfinite(d) || d < min || d > max)
+  // Compared as stored: a key written as 0.35 on a clip 0.35 long must pass.
+  const float f = static_cast<float>(d);
+  if (!std::isfinite(d) || f < static_cast<float>(min) || f > static_cast<float>(max))
     fail(path, "expected a number " + std::string(range) + ", got " + num(d));
-  return static_cast<float>(d);
+  return f;
 }
 
 const json& arrayValue(const json& v, const std::string& path, std::string_view what) {

@@ -8,6 +8,7 @@
 #include "platform/core/random.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/input/input_state.hpp"
+#include "platform/render/quality.hpp"
 #include "platform/routine/routine_scheduler.hpp"
 #include "platform/time/time.hpp"
 
@@ -16,6 +17,7 @@ namespace egg {
 class PreferenceStore;
 class PhysicsWorld;
 class RenderWorld;
+class WebRequests;
 
 // One running game: clocks, the scene, its routines and the services the game reaches through
 // the platform. The frame order itself is in platform/time/frame_loop.cpp.
@@ -34,6 +36,7 @@ public:
   Time time;
   Random random;
   Application app;
+  QualityLevels quality;  // rendering quality the game steps up and down; the window applies it
   InputState input;
   Scene scene{*this};
   RoutineScheduler routines{time};
@@ -41,6 +44,7 @@ public:
   PreferenceStore* prefs = nullptr;  // owned by whoever opened it (app or test)
   PhysicsWorld* physics = nullptr;   // owned by the session; null in tests that need no physics
   RenderWorld* render = nullptr;     // cameras, renderers, particles; null where nothing is seen
+  WebRequests* web = nullptr;
   Mixer mixer;
   // Without a sound device the mixer follows the frames' unscaled time, so sounds end on time.
   bool mixerFollowsFrames = true;

@@ -54,6 +54,12 @@ void GameObject::setActiveInHierarchy(bool on) {
   }
 }
 
+void GameObject::markActiveTree() {
+  Transform* p = transform_.parent();
+  activeInHierarchy_ = alive() && activeSelf_ && (p ? p->gameObject().activeInHierarchy_ : placed_);
+  for (Transform* k : transform_.children()) k->gameObject().markActiveTree();
+}
+
 void GameObject::markDestroyed() {
   if (!alive()) return;
   life_.reset();

@@ -71,6 +71,7 @@ private:
   void hierarchyChanged();
   void refreshActive();
   void setActiveInHierarchy(bool on);
+  void markActiveTree();  // flags only, no hooks: a loaded scene switches on whole first
   void markDestroyed();
 
   Scene& scene_;

@@ -58,10 +58,27 @@ void Scene::place(GameObject& root) {
 }
 
 void Scene::activateRoots(size_t firstIndex) {
-  // Index loop: creation hooks instantiate more objects, which place themselves.
-  for (size_t i = firstIndex; i < objects_.size(); ++i) {
+  // The whole loaded scene is switched on before any hook runs, so a creation hook can find any
+  // object active at load (by tag, say), wherever it stands in scene order.
+  const size_t end = objects_.size();
+  std::vector<GameObject*> loaded;
+  for (size_t i = firstIndex; i < end; ++i) {
     GameObject& g = *objects_[i];
-    if (g.alive() && !g.transform().parent() && !g.placed_) place(g);
+    if (g.alive() && !g.transform().parent() && !g.placed_) {
+      g.placed_ = true;
+      g.markActiveTree();
+    }
+    loaded.push_back(&g);
+  }
+  // Then the hooks, in scene order. Index-free: hooks may instantiate (those place themselves)
+  // or switch objects off (then their components wait for the next activation).
+  for (GameObject* g : loaded) {
+    if (!g->alive() || !g->activeInHierarchy()) continue;
+    for (size_t j = 0; j < g->components_.size(); ++j) {
+      Component& c = *g->components_[j];
+      if (!g->alive() || !g->activeInHierarchy()) break;
+      componentActivated(c);
+    }
   }
 }
 

@@ -6,6 +6,7 @@ namespace egg {
 struct InputState {
   bool pointerPressedThisFrame = false;
   bool pointerDown = false;
+  bool escapePressedThisFrame = false;
   float pointerX = 0, pointerY = 0;  // reference pixels of the canvas
 };
 

@@ -71,8 +71,9 @@ bool RoutineScheduler::due(const Entry& e, bool endOfFramePhase) const {
   if (p.registeredFrame >= time_.frame) return false;
   switch (p.wait) {
     case WaitKind::NextFrame: return true;
-    case WaitKind::ScaledSeconds: return time_.time >= p.wakeAt;
-    case WaitKind::RealSeconds: return time_.realTime >= p.wakeAt;
+    // The same allowance as the fixed step: three frames of 1/60 s are a wait of 0.05 s.
+    case WaitKind::ScaledSeconds: return time_.time + 1e-9 >= p.wakeAt;
+    case WaitKind::RealSeconds: return time_.realTime + 1e-9 >= p.wakeAt;
     case WaitKind::Until: return !p.condition || p.condition();
     default: return false;
   }

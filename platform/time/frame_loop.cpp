@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/app/engine.hpp"
+#include "platform/net/web_requests.hpp"
 
 namespace egg {
 
@@ -18,7 +19,8 @@ void Engine::advanceClocks(double elapsed) {
 }
 
 void Engine::frame(double elapsedSeconds) {
-  // 1. input (UI events are dispatched here too)
+  // 1. input (UI events are dispatched here too); finished web requests become visible here
+  if (web) web->poll();
   if (inputPhase) inputPhase(*this);
   // 2. time
   advanceClocks(elapsedSeconds);

@@ -16,6 +16,10 @@ using test::GameHarness;
 
 std::vector<TowerMovement*> pieces(Scene& s) { return s.findAll<TowerMovement>(); }
 
+// The tower on its own: without taps the egg would soon fall to the killing volume and end the
+// run, so these runs take it out of play.
+void withoutEgg(GameHarness& h) { h.scene().findByPath("Egg")->setActive(false); }
+
 TEST(Tower, FreshTowerHasTwelveDifferentEntriesAtTheTwelvePositions) {
   GameHarness h;
   h.start().frames(1);
@@ -88,6 +92,7 @@ TEST_P(LongRun, KeepsTwelvePiecesAndReachesLevelThree) {
   GameHarness h(GetParam());
   h.options.calls.push_back({0.5, "LevelManager", "GameStart"});
   h.start();
+  withoutEgg(h);
   h.advance(100);
   auto& lm = h.one<LevelManager>();
   EXPECT_EQ(lm.towersAmount, 12);
@@ -103,6 +108,7 @@ TEST(Tower, RotationSpeedStepsUpTwoSecondsIntoPlayThenEveryThirty) {
   GameHarness h;
   h.options.calls.push_back({0.5, "LevelManager", "GameStart"});
   h.start();
+  withoutEgg(h);
   auto& rot = h.one<SpawnRefRotation>();
   struct Mark {
     double at;
@@ -118,6 +124,7 @@ TEST(Tower, PiecesSinkOnlyWhilePlayed) {
   GameHarness h;
   h.start().frames(1);
   auto& lm = h.one<LevelManager>();
+  withoutEgg(h);
   TowerMovement* p = pieces(h.scene())[5];
   const float y0 = p->transform().localPosition().y;
   h.advance(1);
@@ -166,6 +173,7 @@ TEST(Tower, ClearingAndRebuildingCountsEveryPieceOnce) {
   GameHarness h(0.05);
   h.options.calls.push_back({0.5, "LevelManager", "GameStart"});
   h.start();
+  withoutEgg(h);
   h.advance(12);  // a few recyclings
   auto& lm = h.one<LevelManager>();
   ASSERT_GT(lm.totalTowersSpawned, 12);
@@ -188,6 +196,7 @@ TEST(Tower, ContinueTurnsTheTowerBackAndKeepsHeights) {
   GameHarness h;
   h.options.calls.push_back({0.5, "LevelManager", "GameStart"});
   h.start();
+  withoutEgg(h);
   h.advance(5);
   auto& lm = h.one<LevelManager>();
   auto ps = pieces(h.scene());

@@ -1,0 +1,231 @@
+#include "app/windowed_game.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include "app/headless_runner.hpp"
+#include "platform/app/log.hpp"
+#include "platform/app/window.hpp"
+#include "platform/audio/sdl_audio_device.hpp"
+#include "platform/data/component_registry.hpp"
+#include "platform/data/scene_error.hpp"
+#include "platform/render/gl/gl_renderer.hpp"
+#include "platform/ui/ui_pointer.hpp"
+
+namespace egg {
+
+namespace {
+constexpr double kEps = 1e-9;
+// Taken while the program's statics are set up, just before main: close enough to the start.
+const auto kProcessStart = std::chrono::steady_clock::now();
+
+double msSinceStart() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+}
+
+void checkCalls(const RunOptions& o) {
+  for (auto& c : o.calls) {
+    const ComponentType* t = ComponentRegistry::instance().find(c.className);
+    if (!t) throw std::runtime_error("--call: no component class '" + c.className + "'");
+    if (!t->hasMethod(c.method))
+      throw std::runtime_error("--call: " + c.className + " has no method '" + c.method + "' callable by name");
+  }
+}
+}  // namespace
+
+WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
+  std::stable_sort(options_.calls.begin(), options_.calls.end(),
+                   [](const ScheduledCall& a, const ScheduledCall& b) { return a.at < b.at; });
+  std::sort(options_.taps.begin(), options_.taps.end());
+  std::stable_sort(options_.clicks.begin(), options_.clicks.end(),
+                   [](const ScheduledClick& a, const ScheduledClick& b) { return a.at < b.at; });
+  GameSession::Setup setup;
+  setup.dataFolder = options_.dataFolder;
+  setup.assetFolder = options_.assetFolder;
+  setup.scene = options_.scene;
+  setup.seed = options_.seed;
+  setup.headless = false;  // a played game reaches the addresses its scene names
+  session_ = std::make_unique<GameSession>(setup);
+  checkCalls(options_);
+
+  WindowConfig config;
+  config.width = options_.windowWidth;
+  config.height = options_.windowHeight;
+  std::string error;
+  window_ = Window::open(config, &error);
+  if (!window_) throw std::runtime_error(error);
+  logLine("drawing with OpenGL " + window_->glDescription() + (window_->vsync() ? ", vsync on" : ", frame cap"));
+  renderer_ = GlRenderer::create(&error);
+  if (!renderer_) throw std::runtime_error(error);
+  renderer_->setQuality(&engine().quality);
+  audio_ = SdlAudioDevice::open(engine());
+  engine().inputPhase = [this](Engine& e) { deliverInputs(e); };
+}
+
+WindowedGame::~WindowedGame() {
+  // The sound callback reads the mixer: stop it before the engine goes.
+  audio_.reset();
+  renderer_.reset();
+  window_.reset();
+  session_.reset();
+}
+
+void WindowedGame::deliverInputs(Engine& e) {
+  const bool clicked = input_.clickedThisFrame();
+  const vec2 at = input_.clickPosition();
+  input_.writeTo(e.input);
+  while (nextTap_ < options_.taps.size() && options_.taps[nextTap_] <= clock_ + kEps) {
+    e.input.pointerPressedThisFrame = true;
+    ++nextTap_;
+  }
+  // UI events see only mouse and touch presses, where they happened; Space is a tap for the game
+  // alone, so it never presses whatever button the idle mouse rests on. Escape goes through too.
+  const InputState forGame = e.input;
+  e.input.pointerPressedThisFrame = clicked;
+  e.input.pointerX = at.x;
+  e.input.pointerY = at.y;
+  dispatchUiInput(e);
+  e.input = forGame;
+  while (nextClick_ < options_.clicks.size() && options_.clicks[nextClick_].at <= clock_ + kEps) {
+    const ScheduledClick& c = options_.clicks[nextClick_++];
+    std::string why;
+    if (!uiClickObject(e, c.path, &why)) logLine("click at " + std::to_string(c.at) + " s missed: " + why);
+  }
+  while (nextCall_ < options_.calls.size() && options_.calls[nextCall_].at <= clock_ + kEps) {
+    const ScheduledCall& c = options_.calls[nextCall_++];
+    auto comps = e.scene.findAllByTypeName(c.className);
+    if (comps.size() != 1) {
+      error_ = "--call " + c.className + "." + c.method + ": " + std::to_string(comps.size()) + " instances of " +
+               c.className + " at " + std::to_string(c.at) + " s (exactly one is needed)";
+      return;
+    }
+    comps[0]->callMethod(c.method);
+  }
+}
+
+bool WindowedGame::takeScreenshot() {
+  std::string error;
+  if (!renderer_->readView().writePng(options_.screenshotFile, &error)) {
+    error_ = error;
+    return false;
+  }
+  logLine("screenshot written to " + options_.screenshotFile);
+  return true;
+}
+
+int WindowedGame::run() {
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  bool first = true;
+  long frames = 0;
+  while (true) {
+    if (!window_->pumpEvents(&input_)) break;
+    if (window_->resizedSinceLastAsk()) engine().quality.applyExpensiveChanges();
+    const auto now = clock::now();
+    // The first frame has no previous one: give it a whole frame rather than zero time.
+    const double elapsed = first ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
+    last = now;
+    engine().frame(elapsed);
+    clock_ += elapsed;
+    ++frames;
+    if (!error_.empty()) break;
+    renderer_->draw(engine(), window_->drawableWidth(), window_->drawableHeight());
+    const bool shoot = !options_.screenshotFile.empty() && !screenshotTaken_ && clock_ + kEps >= options_.screenshotAt;
+    if (shoot) {
+      screenshotTaken_ = true;
+      if (!takeScreenshot()) break;
+    }
+    window_->swap();
+    if (first) {
+      logLine("first frame shown " + std::to_string(static_cast<long>(msSinceStart())) + " ms after start");
+      first = false;
+    }
+    window_->apply(engine().app);
+    if (engine().app.quitRequested) break;
+    if (options_.secondsGiven && clock_ + kEps >= options_.seconds) break;
+    if (shoot && !options_.secondsGiven) break;
+    window_->waitForFrameCap();
+  }
+  engine().quit();  // quit hooks run once, however the game ended
+  if (clock_ > 0)
+    logLine(std::to_string(frames) + " frames in " + std::to_string(clock_) + " s (" +
+            std::to_string(static_cast<int>(frames / clock_ + 0.5)) + " a second)");
+  if (!error_.empty()) {
+    std::cerr << "eggspire: " << error_ << '\n';
+    return 2;
+  }
+  return 0;
+}
+
+int runWindowedMain(const RunOptions& options) {
+  try {
+    WindowedGame game(options);
+    return game.run();
+  } catch (const SceneError& e) {
+    std::cerr << "eggspire: scene error: " << e.what() << '\n';
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "eggspire: " << e.what() << '\n';
+    return 2;
+  }
+}
+
+int runHeadlessScreenshotMain(const RunOptions& options) {
+  RunOptions o = options;
+  if (!o.secondsGiven) o.seconds = o.screenshotAt;
+  std::unique_ptr<HeadlessRun> run;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<GlRenderer> renderer;
+  try {
+    run = std::make_unique<HeadlessRun>(o);
+    WindowConfig config;
+    config.offscreen = true;
+    config.width = o.windowWidth;
+    config.height = o.windowHeight;
+    std::string error;
+    window = Window::open(config, &error);
+    if (!window) throw std::runtime_error(error);
+    renderer = GlRenderer::create(&error);
+    if (!renderer) throw std::runtime_error(error);
+  } catch (const SceneError& e) {
+    std::cerr << "eggspire: scene error: " << e.what() << '\n';
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "eggspire: " << e.what() << '\n';
+    return 2;
+  }
+  // The picture shows a frame that ran: at --at 0 that is the first one.
+  if (run->frames() == 0) run->frame();
+  bool ok = run->runUntil(o.screenshotAt);
+  if (ok) {
+    renderer->draw(run->engine(), window->drawableWidth(), window->drawableHeight());
+    std::string error;
+    if (!renderer->readView().writePng(o.screenshotFile, &error)) {
+      std::cerr << "eggspire: " << error << '\n';
+      return 1;
+    }
+    logLine("screenshot written to " + o.screenshotFile);
+    ok = run->runUntil(o.seconds);
+  }
+  run->quit();
+  if (!ok) {
+    std::cerr << "eggspire: " << run->error() << '\n';
+    return 2;
+  }
+  const std::string text = run->report().dump(2);
+  std::cout << text << '\n';
+  if (!o.reportFile.empty()) {
+    std::ofstream out(o.reportFile);
+    out << text << '\n';
+    if (!out) {
+      std::cerr << "eggspire: cannot write the report to '" << o.reportFile << "'\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace egg

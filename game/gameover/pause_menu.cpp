@@ -1,0 +1,209 @@
+#include "game/gameover/pause_menu.hpp"
+
+#include "game/flow/cam_shake.hpp"
+#include "game/flow/level_manager.hpp"
+#include "game/player/char_controller.hpp"
+#include "game/shop/ui_controller.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/app/engine.hpp"
+#include "platform/ui/ui_widgets.hpp"
+
+namespace egg {
+
+namespace {
+void call(const ComponentRefBase& target, const char* method) {
+  if (Component* c = target.getBase()) c->callMethod(method);
+}
+
+void fade(const ObjectRef& obj, const char* method) {
+  if (!obj) return;
+  for (auto& c : obj->components())
+    if (c->alive() && c->typeName() == "FadeTexture") c->callMethod(method);
+}
+
+void trigger(const ObjectRef& obj, std::string_view name) {
+  if (!obj) return;
+  if (auto* anim = obj->getComponent<Animator>()) anim->setTrigger(name);
+}
+
+void setActive(const ObjectRef& obj, bool on) {
+  if (obj) obj->setActive(on);
+}
+}  // namespace
+
+void PauseMenu::reflect(Reflector& r) {
+  r.field("isPaused", isPaused);
+  r.field("pauseMenuPanel", pauseMenuPanel, FieldRule::mustGive());
+  r.field("quitPopUpPanel", quitPopUpPanel, FieldRule::mustGive());
+  r.field("player", player);
+  r.field("shake", shake);
+  r.field("manager", manager);
+  r.field("uIControl", uIControl);
+  r.field("number3", number3, FieldRule::mustGive());
+  r.field("number2", number2, FieldRule::mustGive());
+  r.field("number1", number1, FieldRule::mustGive());
+  r.field("go", go, FieldRule::mustGive());
+  r.field("secondsBettweenNumbers", secondsBettweenNumbers);
+  r.field("pauseButton", pauseButton, FieldRule::mustGive());
+  r.field("countdownAudioSource", countdownAudioSource, FieldRule::mustGive());
+  r.field("countdownSfx", countdownSfx, FieldRule::mustGive());
+
+  r.method("Pause", &PauseMenu::Pause);
+  r.method("Unpause", &PauseMenu::Unpause);
+  r.method("Resume", &PauseMenu::Resume);
+  r.method("QuitPopUp", &PauseMenu::QuitPopUp);
+  r.method("QuitPopUpClose", &PauseMenu::QuitPopUpClose);
+  r.method("StartCountdown", &PauseMenu::StartCountdown);
+  r.method("PauseGame", &PauseMenu::PauseGame);
+  r.method("UnpauseGame", &PauseMenu::UnpauseGame);
+  r.method("Countdown", &PauseMenu::Countdown);
+  r.method("QuitGamePopUp", &PauseMenu::QuitGamePopUp);
+  r.method("QuitGamePopUpClose", &PauseMenu::QuitGamePopUpClose);
+}
+
+void PauseMenu::onCreate() {
+  player = scene().find<CharController>();
+  shake = scene().find<CamShake>();
+  manager = scene().find<LevelManager>();
+  uIControl = scene().find<UIController>();
+}
+
+void PauseMenu::onFrame() {
+  if (countdownAudioSource) countdownAudioSource->setVolume(LevelManager::sfxActive ? 1.f : 0.f);
+}
+
+// Outside a run nothing could resume the game (Resume is refused there), so a pause then would
+// freeze it for good: the pause button takes hits again while the game-over panel is up.
+void PauseMenu::Pause() {
+  if (!manager || !manager->gamePlaying) return;
+  startRoutine(PauseGame());
+}
+
+void PauseMenu::Unpause() { startRoutine(UnpauseGame()); }
+
+void PauseMenu::Resume() {
+  if (!manager || !manager->gamePlaying) return;
+  isPaused = false;
+  engine().time.timeScale = 1.f;
+  if (player) player->setEnabled(true);
+}
+
+void PauseMenu::QuitPopUp() { startRoutine(QuitGamePopUp()); }
+void PauseMenu::QuitPopUpClose() { startRoutine(QuitGamePopUpClose()); }
+
+void PauseMenu::StartCountdown() {
+  startRoutine(Countdown());
+  call(uIControl, "SettingButtonHide");
+  call(uIControl, "SettingButtonClose");
+}
+
+void PauseMenu::tick() {
+  if (countdownAudioSource) countdownAudioSource->playOneShot(countdownSfx, 1.f);
+}
+
+Routine PauseMenu::PauseGame() {
+  setActive(pauseMenuPanel, true);
+  if (shake) shake->ShakeCamera(0.f, 0.f);
+  engine().time.timeScale = 0.f;
+  if (player) player->setEnabled(false);
+  co_await realSeconds(0.1);
+
+  isPaused = true;
+  trigger(pauseMenuPanel, "PanelOn");
+  fade(pauseMenuPanel, "FadeIn");
+  call(uIControl, "PanelUp");
+}
+
+Routine PauseMenu::UnpauseGame() {
+  const double s = secondsBettweenNumbers;
+  trigger(pauseMenuPanel, "PanelOff");
+  fade(pauseMenuPanel, "FadeOut");
+  call(uIControl, "PanelDown");
+  tick();
+  setActive(number3, true);
+  co_await realSeconds(s);
+
+  setActive(number3, false);
+  setActive(number2, true);
+  tick();
+  co_await realSeconds(s);
+
+  setActive(number2, false);
+  setActive(number1, true);
+  tick();
+  co_await realSeconds(s);
+
+  setActive(number1, false);
+  tick();
+  setActive(go, true);
+  Resume();
+  setActive(pauseMenuPanel, false);
+  co_await realSeconds(s);
+
+  fade(go, "FadeOut");
+  co_await realSeconds(1.0);
+
+  // Put away at full target opacity, ready for the next countdown.
+  setActive(go, false);
+  fade(go, "FadeIn");
+  co_await nextFrame();
+}
+
+Routine PauseMenu::Countdown() {
+  const double s = secondsBettweenNumbers;
+  if (manager && manager->startMusicAudioSource && manager->startMusicAudioSource->isPlaying())
+    manager->startMusicAudioSource->stop();
+  tick();
+  setActive(number3, true);
+  co_await realSeconds(s);
+
+  setActive(number3, false);
+  setActive(number2, true);
+  tick();
+  co_await realSeconds(s);
+
+  setActive(number2, false);
+  setActive(number1, true);
+  tick();
+  co_await realSeconds(s);
+
+  setActive(number1, false);
+  tick();
+  setActive(go, true);
+  if (pauseButton)
+    if (auto* img = pauseButton->getComponent<Image>()) img->raycastTarget = true;
+  fade(pauseButton, "FadeIn");
+  if (manager) manager->GameStart();
+  co_await realSeconds(s);
+
+  fade(go, "FadeOut");
+  co_await realSeconds(1.0);
+
+  // Put away at full target opacity, ready for the next countdown.
+  setActive(go, false);
+  fade(go, "FadeIn");
+  co_await nextFrame();
+}
+
+Routine PauseMenu::QuitGamePopUp() {
+  setActive(quitPopUpPanel, true);
+  co_await realSeconds(0.1);
+
+  call(uIControl, "ExitGamePanelActivate");
+  trigger(pauseMenuPanel, "PanelOff");
+  fade(pauseMenuPanel, "FadeOut");
+  call(uIControl, "PanelDown");
+  engine().time.timeScale = 0.f;
+  co_await nextFrame();
+}
+
+Routine PauseMenu::QuitGamePopUpClose() {
+  call(uIControl, "ExitGamePanelDeactivate");
+  startRoutine(PauseGame());
+  co_await realSeconds(0.25);
+
+  setActive(quitPopUpPanel, false);
+  co_await nextFrame();
+}
+
+}  // namespace egg

@@ -1,0 +1,36 @@
+#include "game/services/json_formatter.hpp"
+
+#include "platform/app/engine.hpp"
+#include "platform/app/log.hpp"
+#include "platform/net/web_requests.hpp"
+
+namespace egg {
+
+void JSONFormatter::reflect(Reflector& r) {
+  r.field("JSONLink", JSONLink);
+  r.method("GetFacebookReward", &JSONFormatter::GetFacebookReward);
+}
+
+void JSONFormatter::onCreate() { scene().keepAcrossLoads(gameObject()); }
+
+void JSONFormatter::onStart() { startRoutine(GetFacebookReward()); }
+
+Routine JSONFormatter::GetFacebookReward() {
+  WebRequests* web = engine().web;
+  if (!web) {
+    logLine("JSONFormatter: this run makes no web requests");
+    co_return;
+  }
+  // A plain GET carries no body, so there is nothing to send in chunks.
+  auto request = web->get(web->sceneAddress(JSONLink));
+  request_ = request;
+  // g++ 12 destroys captures of a lambda temporary in a co_await twice: capture a plain pointer
+  // (the local keeps the request alive).
+  const WebRequest* pending = request.get();
+  co_await until([pending] { return pending->done(); });
+  // Headless runs blank the address on purpose; only a real address that failed is news.
+  if (!request->url().empty() && !request->error().empty())
+    logLine("JSONFormatter: " + request->url() + ": " + request->error());
+}
+
+}  // namespace egg

@@ -1,0 +1,228 @@
+#include "platform/app/window.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/app/application.hpp"
+#include "platform/app/log.hpp"
+#include "platform/input/sdl_input.hpp"
+#include "platform/render/gl/gl_api.hpp"
+
+namespace egg {
+
+Viewport fitPortrait(int w, int h) {
+  if (w <= 0 || h <= 0) return {0, 0, std::max(w, 0), std::max(h, 0)};
+  // Width over height of the canvas; compare in integers scaled by 1080 * 1920 to avoid drift.
+  if (static_cast<long long>(w) * 1920 > static_cast<long long>(h) * 1080) {
+    const int vw = static_cast<int>(std::lround(h * 1080.0 / 1920.0));
+    return {(w - vw) / 2, 0, vw, h};
+  }
+  const int vh = static_cast<int>(std::lround(w * 1920.0 / 1080.0));
+  return {0, (h - vh) / 2, w, vh};
+}
+
+vec2 CanvasMapping::fromWindowPoint(float x, float yFromTop) const {
+  const float sx = windowSize.x > 0 ? drawableSize.x / windowSize.x : 1.f;
+  const float sy = windowSize.y > 0 ? drawableSize.y / windowSize.y : 1.f;
+  const float px = x * sx, pyUp = drawableSize.y - yFromTop * sy;
+  const float vw = view.width > 0 ? static_cast<float>(view.width) : 1.f;
+  const float vh = view.height > 0 ? static_cast<float>(view.height) : 1.f;
+  return {(px - static_cast<float>(view.x)) / vw * 1080.f, (pyUp - static_cast<float>(view.y)) / vh * 1920.f};
+}
+
+namespace {
+
+bool chooseVideoDriver(bool offscreen, std::string* error) {
+  const char* current = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (current) {
+    if (offscreen == (std::string(current) == "offscreen")) return true;  // up already, of the kind wanted
+    SDL_GL_UnloadLibrary();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (offscreen) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  } else if (!std::getenv("SDL_VIDEODRIVER")) {
+    const bool x11 = std::getenv("DISPLAY") != nullptr, wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+    if (!x11 && !wayland) {
+      if (error) *error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                          "run under a desktop or xvfb-run, or use --headless";
+      return false;
+    }
+    // Without this SDL tries Wayland first and complains on an X-only desktop.
+    if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  } else {
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // the environment's choice, not an earlier offscreen one
+  }
+  // The game asks for a sleepless screen itself, only while a run needs it.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are taps already; no second press
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = std::string("cannot start the video system: ") + SDL_GetError();
+    return false;
+  }
+  // The GL driver stays loaded while the video system runs, not just while a window does: Mesa
+  // is slow to load, and a driver unloaded before exit hides its own leaks from the leak checker.
+  if (SDL_GL_LoadLibrary(nullptr) != 0) {
+    if (error) *error = std::string("cannot load OpenGL: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  return true;
+}
+
+void setContextAttributes(bool es) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* error) {
+  if (!chooseVideoDriver(config.offscreen, error)) return nullptr;
+  std::unique_ptr<Window> w(new Window());
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  std::string why;
+  for (bool es : {true, false}) {
+    setContextAttributes(es);
+    w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(config.width, 1), std::max(config.height, 1), flags);
+    if (!w->window_) {
+      why = std::string("cannot open a window: ") + SDL_GetError();
+      continue;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (w->context_) {
+      w->gles_ = es;
+      break;
+    }
+    why = std::string("cannot create an OpenGL ES 3.0 or OpenGL 3.3 context: ") + SDL_GetError();
+    SDL_DestroyWindow(w->window_);
+    w->window_ = nullptr;
+  }
+  if (!w->context_) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  if (!loadGl(w->gles_, &why)) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  const auto* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
+  const auto* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+  w->glDescription_ = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
+  w->vsync_ = !config.offscreen && SDL_GL_SetSwapInterval(1) == 0;
+  if (config.offscreen) SDL_GL_SetSwapInterval(0);
+  w->lastFrameEnd_ = SDL_GetPerformanceCounter();
+  return w;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  gl = GlApi{};  // no entry point outlives its context
+  // The video system stays up for the next window (see chooseVideoDriver); the process's exit
+  // closes it.
+}
+
+bool Window::pumpEvents(SdlInput* input) {
+  const CanvasMapping mapping = canvasMapping();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: closeRequested_ = true; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized_ = true;
+        break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                              (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+          toggleFullscreen();
+          break;
+        }
+        [[fallthrough]];
+      default:
+        if (input) input->handle(e, mapping);
+    }
+  }
+  return !closeRequested_;
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void Window::toggleFullscreen() {
+  if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    logLine(std::string("cannot switch fullscreen: ") + SDL_GetError());
+  resized_ = true;
+}
+
+void Window::apply(const Application& app) {
+  targetFps_ = app.targetFrameRate > 0 ? app.targetFrameRate : 60;
+  const int never = app.screenNeverSleeps ? 1 : 0;
+  if (never != screenSaverState_) {
+    screenSaverState_ = never;
+    if (never) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
+  }
+}
+
+void Window::waitForFrameCap() {
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double period = 1.0 / targetFps_;
+  double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastFrameEnd_) / freq;
+  if (spent < period) {
+    const double ms = (period - spent) * 1000.0;
+    if (ms >= 2.0) SDL_Delay(static_cast<Uint32>(ms - 1.0));
+    while (static_cast<double>(SDL_GetPerformanceCounter() - lastFrameEnd_) / freq < period) SDL_Delay(0);
+  }
+  const auto now = static_cast<int64_t>(SDL_GetPerformanceCounter());
+  const auto step = static_cast<int64_t>(period * freq);
+  const int64_t next = static_cast<int64_t>(lastFrameEnd_) + step;
+  // After a long stall count afresh instead of racing to catch up.
+  lastFrameEnd_ = static_cast<uint64_t>(now - next > step ? now : next);
+}
+
+int Window::drawableWidth() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w;
+}
+
+int Window::drawableHeight() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return h;
+}
+
+CanvasMapping Window::canvasMapping() const {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  CanvasMapping m;
+  m.windowSize = vec2(static_cast<float>(ww), static_cast<float>(wh));
+  m.drawableSize = vec2(static_cast<float>(dw), static_cast<float>(dh));
+  m.view = fitPortrait(dw, dh);
+  return m;
+}
+
+bool Window::resizedSinceLastAsk() {
+  const bool r = resized_;
+  resized_ = false;
+  return r;
+}
+
+}  // namespace egg

@@ -1,0 +1,89 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/math.hpp"
+
+struct SDL_Window;
+
+namespace egg {
+
+struct Application;
+class SdlInput;
+
+// A rectangle of drawable pixels, origin at the bottom left as GL counts them.
+struct Viewport {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Viewport&) const = default;
+};
+
+// The game's view: the largest portrait (1080 x 1920) box centred in the drawable area; a
+// landscape window gets bars at its sides.
+Viewport fitPortrait(int drawableWidth, int drawableHeight);
+
+// From window positions to canvas reference pixels (origin bottom left, 1080 x 1920 over the
+// view). Window points may differ from drawable pixels on high-DPI screens.
+struct CanvasMapping {
+  vec2 windowSize{1.f};    // points, as mouse events count them
+  vec2 drawableSize{1.f};  // pixels
+  Viewport view;
+
+  vec2 fromWindowPoint(float x, float yFromTop) const;
+  // Touch positions come as 0..1 of the window.
+  vec2 fromNormalized(float nx, float nyFromTop) const { return fromWindowPoint(nx * windowSize.x, nyFromTop * windowSize.y); }
+};
+
+struct WindowConfig {
+  std::string title = "Eggspire";
+  int width = 540, height = 960;  // points
+  bool offscreen = false;         // no display needed: EGL pbuffer through SDL's offscreen driver
+  bool fullscreen = false;
+};
+
+// The SDL window with its GL context (GLES 3.0, else desktop GL 3.3 core), the GL entry points
+// loaded, vsync where the driver offers it and a frame cap otherwise.
+class Window {
+public:
+  // Null with a message for the player when no window or context can be made.
+  static std::unique_ptr<Window> open(const WindowConfig& config, std::string* error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Handles every pending event: window ones here (close, resize, F11), the rest to input.
+  // Returns false once the window has been asked to close.
+  bool pumpEvents(SdlInput* input);
+  void swap();
+  void toggleFullscreen();
+  bool fullscreen() const;
+
+  // What the game asked for: frame rate and screen sleep. Cheap to call every frame.
+  void apply(const Application& app);
+  // Sleeps out the rest of the frame period when vsync does not hold frames to the target rate.
+  void waitForFrameCap();
+
+  int drawableWidth() const;
+  int drawableHeight() const;
+  Viewport view() const { return fitPortrait(drawableWidth(), drawableHeight()); }
+  CanvasMapping canvasMapping() const;
+  bool vsync() const { return vsync_; }
+  bool gles() const { return gles_; }
+  const std::string& glDescription() const { return glDescription_; }
+  bool resizedSinceLastAsk();
+
+private:
+  Window() = default;
+  ::SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool vsync_ = false;
+  bool gles_ = true;
+  bool resized_ = false;
+  bool closeRequested_ = false;
+  int targetFps_ = 60;
+  int screenSaverState_ = -1;  // -1 not set yet, 0 may sleep, 1 never sleeps
+  uint64_t lastFrameEnd_ = 0;
+  std::string glDescription_;
+};
+
+}  // namespace egg

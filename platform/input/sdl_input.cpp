@@ -1,0 +1,76 @@
+#include "platform/input/sdl_input.hpp"
+
+#include <SDL2/SDL.h>
+
+namespace egg {
+
+void SdlInput::handle(const SDL_Event& e, const CanvasMapping& mapping) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      mouseDown_ = true;
+      pressed_ = true;
+      position_ = mapping.fromWindowPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      if (!clicked_) clickAt_ = position_;
+      clicked_ = true;
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      mouseDown_ = false;
+      position_ = mapping.fromWindowPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || fingerDown_) break;
+      position_ = mapping.fromWindowPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      break;
+    case SDL_FINGERDOWN:
+      // A second finger is another tap, but the first one stays the pointer that is held.
+      pressed_ = true;
+      if (!fingerDown_) {
+        fingerDown_ = true;
+        fingerId_ = static_cast<long long>(e.tfinger.fingerId);
+        position_ = mapping.fromNormalized(e.tfinger.x, e.tfinger.y);
+      }
+      if (!clicked_) clickAt_ = mapping.fromNormalized(e.tfinger.x, e.tfinger.y);
+      clicked_ = true;
+      break;
+    case SDL_FINGERMOTION:
+      if (fingerDown_ && static_cast<long long>(e.tfinger.fingerId) == fingerId_)
+        position_ = mapping.fromNormalized(e.tfinger.x, e.tfinger.y);
+      break;
+    case SDL_FINGERUP:
+      if (fingerDown_ && static_cast<long long>(e.tfinger.fingerId) == fingerId_) {
+        fingerDown_ = false;
+        position_ = mapping.fromNormalized(e.tfinger.x, e.tfinger.y);
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.repeat) break;
+      if (e.key.keysym.scancode == SDL_SCANCODE_SPACE) {
+        spaceDown_ = true;
+        pressed_ = true;
+      } else if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+        escape_ = true;
+      }
+      break;
+    case SDL_KEYUP:
+      if (e.key.keysym.scancode == SDL_SCANCODE_SPACE) spaceDown_ = false;
+      break;
+    case SDL_WINDOWEVENT:
+      // A button released outside a window that lost focus never reports its release.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) mouseDown_ = spaceDown_ = fingerDown_ = false;
+      break;
+    default: break;
+  }
+}
+
+void SdlInput::writeTo(InputState& state) {
+  state.pointerPressedThisFrame = pressed_;
+  state.pointerDown = mouseDown_ || spaceDown_ || fingerDown_;
+  state.pointerX = position_.x;
+  state.pointerY = position_.y;
+  state.escapePressedThisFrame = escape_;
+  pressed_ = escape_ = clicked_ = false;
+}
+
+}  // namespace egg

@@ -1,0 +1,27 @@
+#pragma once
+#include "platform/core/math.hpp"
+
+namespace egg {
+
+class GameObject;
+
+// Where a UI object sits on the canvas, in reference pixels with (0, 0) at the bottom left and
+// (1080, 1920) at the top right. Drawing and pointer hits both use this, so what is seen is
+// what is hit.
+struct UiRect {
+  vec2 centre{0.f};
+  vec2 size{0.f};
+  bool contains(const vec2& p) const {
+    return p.x >= centre.x - size.x * 0.5f && p.x <= centre.x + size.x * 0.5f && p.y >= centre.y - size.y * 0.5f &&
+           p.y <= centre.y + size.y * 0.5f;
+  }
+};
+
+inline constexpr vec2 kCanvasSize{1080.f, 1920.f};
+
+// The rect of an object: its parent's rect (the whole canvas for a root), the RectTransform's
+// anchor and anchored position, its size, scaled by the object's local scale (x, y) and those of
+// its parents. An object without a RectTransform fills its parent.
+UiRect uiRect(const GameObject& obj);
+
+}  // namespace egg
