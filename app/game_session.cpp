@@ -23,7 +23,8 @@ std::string builtInAssetFolder() {
 }
 
 GameSession::GameSession(const Setup& setup)
-    : dataFolder_(setup.dataFolder.empty() ? defaultDataFolder() : setup.dataFolder),
+    : settings(resolveSettings(setup.settings, setup.dataFolder, setup.headless)),
+      dataFolder_(settings.dataFolder),
       assetFolder_(setup.assetFolder.empty() ? builtInAssetFolder() : setup.assetFolder) {
   std::string error;
   if (!ensureFolder(dataFolder_, &error)) throw std::runtime_error(error);
@@ -43,6 +44,11 @@ GameSession::GameSession(const Setup& setup)
   web_ = std::make_unique<WebRequests>(*engine_);
   // Headless runs send nothing to addresses from scene data.
   web_->useSceneAddresses = !setup.headless;
+  engine_->settings = &settings;
+  addresses_ = std::make_unique<AddressOpener>(!setup.headless);
+  engine_->addresses = addresses_.get();
+  ads_ = std::make_unique<LocalAdService>(*engine_, setup.adScript);
+  engine_->ads = ads_.get();
   render_ = std::make_unique<RenderWorld>(*engine_);
   engine_->renderPhase = [this](Engine&) { render_->afterLateFrame(); };
   loadSceneFile(*engine_, scenePath(setup.scene));
@@ -55,6 +61,7 @@ GameSession::~GameSession() {
     engine_->scene.clearForLoad(true);
     engine_->scene.collectDestroyed();
   }
+  ads_.reset();  // its loads hold web requests
   render_.reset();
   web_.reset();
   physics_.reset();

@@ -2,7 +2,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/ads/local_ad_service.hpp"
 #include "platform/app/engine.hpp"
+#include "platform/app/open_url.hpp"
+#include "platform/app/settings.hpp"
 
 namespace egg {
 
@@ -22,6 +25,8 @@ public:
     std::string scene = "game";
     unsigned long long seed = 1;
     bool headless = true;
+    SettingsFlags settings;                // the command line's settings file and values
+    AdScript adScript = AdScript::Player;  // headless runs script how advertisements end
   };
 
   // Throws std::runtime_error (a SceneError for scene data) with a message for the player.
@@ -32,6 +37,11 @@ public:
   PreferenceStore& prefs() { return *prefs_; }
   const std::string& dataFolder() const { return dataFolder_; }
   std::string scenePath(const std::string& name) const;
+  LocalAdService& ads() { return *ads_; }
+  AddressOpener& addresses() { return *addresses_; }
+
+  // Resolved at launch (built-in defaults, files, flags); the game reads it as engine.settings.
+  Settings settings;
 
 private:
   std::string dataFolder_;
@@ -41,6 +51,8 @@ private:
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<WebRequests> web_;
   std::unique_ptr<RenderWorld> render_;
+  std::unique_ptr<AddressOpener> addresses_;
+  std::unique_ptr<LocalAdService> ads_;
 };
 
 std::string builtInAssetFolder();

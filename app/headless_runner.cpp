@@ -9,7 +9,9 @@
 #include "platform/data/component_registry.hpp"
 #include "platform/data/scene_builder.hpp"
 #include "platform/data/scene_error.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_pointer.hpp"
+#include "platform/ui/ui_widgets.hpp"
 
 namespace egg {
 
@@ -60,12 +62,16 @@ HeadlessRun::HeadlessRun(const RunOptions& options) : options_(options) {
   std::sort(options_.taps.begin(), options_.taps.end());
   std::stable_sort(options_.clicks.begin(), options_.clicks.end(),
                    [](const ScheduledClick& a, const ScheduledClick& b) { return a.at < b.at; });
+  std::stable_sort(options_.drags.begin(), options_.drags.end(),
+                   [](const ScheduledDrag& a, const ScheduledDrag& b) { return a.at < b.at; });
   GameSession::Setup setup;
   setup.dataFolder = options_.dataFolder;
   setup.assetFolder = options_.assetFolder;
   setup.scene = options_.scene;
   setup.seed = options_.seed;
   setup.headless = true;
+  setup.settings = options_.settings;
+  setup.adScript = options_.adScript;
   session_ = std::make_unique<GameSession>(setup);
   for (auto& c : options_.calls) {
     const ComponentType* t = ComponentRegistry::instance().find(c.className);
@@ -94,6 +100,7 @@ bool HeadlessRun::deliverInputs() {
     std::string why;
     if (!uiClickObject(engine(), c.path, &why)) logLine("click at " + std::to_string(c.at) + " s missed: " + why);
   }
+  deliverDrag();
   while (nextCall_ < options_.calls.size() && options_.calls[nextCall_].at <= clock_ + kEps) {
     const ScheduledCall& c = options_.calls[nextCall_++];
     auto comps = engine().scene.findAllByTypeName(c.className);
@@ -107,9 +114,50 @@ bool HeadlessRun::deliverInputs() {
   return true;
 }
 
+// The pointer of a scripted drag: held from the press, carried along evenly, and let go where the
+// drag ends. The UI's drag handlers follow it as they follow a real pointer; it taps nothing.
+void HeadlessRun::deliverDrag() {
+  InputState& in = engine().input;
+  if (!held_) {
+    if (nextDrag_ >= options_.drags.size() || options_.drags[nextDrag_].at > clock_ + kEps) return;
+    const ScheduledDrag& d = options_.drags[nextDrag_++];
+    const GameObject* target = engine().scene.findByPath(d.path);
+    std::string why;
+    vec2 at{0.f};
+    if (!target) {
+      why = "no object at '" + d.path + "'";
+    } else if (!target->activeInHierarchy()) {
+      why = "'" + d.path + "' is not active";
+    } else {
+      at = uiRect(*target).centre;
+      const Image* hit = uiHit(engine(), at);
+      if (!hit || !hit->gameObject().transform().isChildOf(target->transform()))
+        why = hit ? "'" + d.path + "' is covered by '" + hit->gameObject().path() + "'"
+                  : "'" + d.path + "' takes no pointer hits";
+    }
+    if (!why.empty()) {
+      logLine("drag at " + std::to_string(d.at) + " s missed: " + why);
+      return;
+    }
+    held_ = HeldDrag{at, d.dx, clock_, d.seconds};
+    in.pointerDown = true;
+    in.pointerX = at.x;
+    in.pointerY = at.y;
+    return;
+  }
+  const double t = held_->seconds > 0 ? std::clamp((clock_ - held_->startedAt) / held_->seconds, 0.0, 1.0) : 1.0;
+  in.pointerX = held_->from.x + static_cast<float>(held_->dx * t);
+  in.pointerY = held_->from.y;
+  if (clock_ + kEps >= held_->startedAt + held_->seconds) {
+    in.pointerDown = false;
+    held_.reset();
+  }
+}
+
 void HeadlessRun::frame() {
   // The virtual clock drives real-time waits too: the engine sees dt as elapsed real time.
-  engine().frame(options_.dt);
+  // While an advertisement covers the screen the game is suspended: no game frame, no game time.
+  if (!session_->ads().advance(options_.dt)) engine().frame(options_.dt);
   clock_ = static_cast<double>(++frames_) * options_.dt;
   if (trace_.is_open()) writeTrace();
 }
@@ -167,6 +215,7 @@ json HeadlessRun::report() const {
                       {"quitRequested", e.app.quitRequested},
                       {"garbageCollectionRequests", e.app.collectGarbageRequests}};
   r["routines"] = e.routines.running();
+  r["openedAddresses"] = session_->addresses().opened();
   r["log"] = Log::instance().lines();
   return r;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -34,6 +35,7 @@ public:
 
 private:
   bool deliverInputs();
+  void deliverDrag();
   void writeTrace();
 
   RunOptions options_;
@@ -43,6 +45,15 @@ private:
   size_t nextCall_ = 0;
   size_t nextTap_ = 0;
   size_t nextClick_ = 0;
+  size_t nextDrag_ = 0;
+  // The drag whose pointer is held now: where it was pressed, how far it goes, and when.
+  struct HeldDrag {
+    vec2 from;
+    double dx;
+    double startedAt;
+    double seconds;
+  };
+  std::optional<HeldDrag> held_;
   std::ofstream trace_;
   std::string error_;
 };

@@ -59,6 +59,10 @@ Flags:
   --tap T                press the primary pointer at time T (repeatable)
   --click T:PATH         click the UI object at scene path PATH at time T, through the same hit
                          test a real click uses (repeatable)
+  --drag T:PATH:DX:S     press the UI object at PATH at time T (through the hit test, like
+                         --click), carry the pointer DX reference pixels sideways (negative:
+                         to the left) over S seconds, then let go; a drag that falls due while
+                         another is held starts once that one ends (repeatable)
   --trace FILE FIELDS    write one JSON line per frame to FILE with the comma-separated FIELDS,
                          each Class.field of a component with one instance, or a class-wide field
   --report FILE          also write the final report to FILE
@@ -69,6 +73,15 @@ Flags:
                          --headless it is drawn offscreen (no display needed)
   --at T                 game time of the screenshot in seconds (default 0: the first frame)
   --window WxH           window size in points (default 540x960); also the screenshot's size
+  --settings FILE        settings file read over the data folder's settings.json: a JSON object
+                         with any of adGameId, probeHost, storePackage, webPage, dataFolder
+  --probe-host HOST      host the connectivity check asks, without a scheme (default example.com;
+                         headless runs default to none, so they reach no network)
+  --ad-game-id ID        the game's identifier at the ad service
+  --store-package ID     the app's package identifier in the app store (the rate button)
+  --web-page URL         the maker's web page, an https:// address
+  --ad OUTCOME           headless: how each shown advertisement ends: completed (default, after
+                         its countdown), skipped, unknown or fail (a show failure)
   --help                 this text
 
 Times on the command line are unscaled seconds: a paused run still ends on time.
@@ -157,6 +170,21 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
       }
       c.path = v.substr(colon + 1);
       o.clicks.push_back(c);
+    } else if (a == "--drag") {
+      if (!need(i, a, 1)) return std::nullopt;
+      const std::string& v = args[++i];
+      const auto first = v.find(':');
+      const auto last = v.rfind(':');
+      const auto middle = last == std::string::npos || last == 0 ? std::string::npos : v.rfind(':', last - 1);
+      ScheduledDrag d{};
+      if (first == std::string::npos || middle == std::string::npos || middle <= first + 1 ||
+          !parseNumber(v.substr(0, first), d.at) || d.at < 0 || !parseNumber(v.substr(middle + 1, last - middle - 1), d.dx) ||
+          !parseNumber(v.substr(last + 1), d.seconds) || d.seconds < 0) {
+        error = "--drag: '" + v + "' is not T:PATH:DX:SECONDS (T and SECONDS 0 or more)";
+        return std::nullopt;
+      }
+      d.path = v.substr(first + 1, middle - first - 1);
+      o.drags.push_back(d);
     } else if (a == "--trace") {
       if (!need(i, a, 2)) return std::nullopt;
       o.traceFile = args[++i];
@@ -200,10 +228,46 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
       }
       o.windowWidth = static_cast<int>(w);
       o.windowHeight = static_cast<int>(h);
+    } else if (a == "--settings") {
+      if (!need(i, a, 1)) return std::nullopt;
+      o.settings.file = args[++i];
+      if (o.settings.file.empty()) {
+        error = "--settings: no file given";
+        return std::nullopt;
+      }
+    } else if (a == "--probe-host" || a == "--ad-game-id" || a == "--store-package" || a == "--web-page") {
+      if (!need(i, a, 1)) return std::nullopt;
+      const std::string& v = args[++i];
+      const char* key = a == "--probe-host" ? "probeHost" : a == "--ad-game-id" ? "adGameId"
+                        : a == "--store-package" ? "storePackage" : "webPage";
+      if (std::string why = settingsValueProblem(key, v); !why.empty()) {
+        error = a + ": " + why;
+        return std::nullopt;
+      }
+      SettingsLayer& l = o.settings.values;
+      (a == "--probe-host" ? l.probeHost : a == "--ad-game-id" ? l.adGameId : a == "--store-package" ? l.storePackage
+                                                                                                     : l.webPage) = v;
+    } else if (a == "--ad") {
+      if (!need(i, a, 1)) return std::nullopt;
+      auto script = adScriptNamed(args[++i]);
+      if (!script) {
+        error = "--ad: '" + args[i] + "' is not one of completed, skipped, unknown, fail";
+        return std::nullopt;
+      }
+      o.adScript = *script;
+      o.adScriptGiven = true;
     } else {
       error = "unknown flag '" + a + "' (see --help)";
       return std::nullopt;
     }
+  }
+  if (o.adScriptGiven && !o.headless) {
+    error = "--ad scripts the advertisements of a headless run: it needs --headless";
+    return std::nullopt;
+  }
+  if (!o.drags.empty() && !o.headless) {
+    error = "--drag scripts the pointer of a headless run: it needs --headless";
+    return std::nullopt;
   }
   if (o.screenshotAtGiven && o.screenshotFile.empty()) {
     error = "--at needs --screenshot FILE";

@@ -3,11 +3,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads/local_ad_service.hpp"
+#include "platform/app/settings.hpp"
+
 namespace egg {
 
 struct ScheduledClick {
   double at;
   std::string path;  // scene path of the object to click through the hit test
+};
+
+// A drag through the UI: a press at the centre of the object at PATH (through the same hit test a
+// click uses), carried DX reference pixels sideways over SECONDS, then let go.
+struct ScheduledDrag {
+  double at;
+  std::string path;
+  double dx;
+  double seconds;
 };
 
 struct ScheduledCall {
@@ -28,6 +40,7 @@ struct RunOptions {
   std::vector<ScheduledCall> calls;
   std::vector<double> taps;
   std::vector<ScheduledClick> clicks;
+  std::vector<ScheduledDrag> drags;
   std::string traceFile;
   std::vector<std::string> traceFields;
   std::string reportFile;
@@ -37,6 +50,9 @@ struct RunOptions {
   double screenshotAt = 0;
   bool screenshotAtGiven = false;
   int windowWidth = 540, windowHeight = 960;  // points; the headless picture is this size too
+  SettingsFlags settings;  // --settings FILE and the single values over it
+  AdScript adScript = AdScript::Completed;  // --ad: how a headless run's advertisements end
+  bool adScriptGiven = false;
 };
 
 // Parses argv; on a bad flag or value returns nothing and sets error to a message naming it.

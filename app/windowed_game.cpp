@@ -45,9 +45,10 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   GameSession::Setup setup;
   setup.dataFolder = options_.dataFolder;
   setup.assetFolder = options_.assetFolder;
-  setup.scene = options_.scene;
+  setup.scene = options_.scene == "game" ? "loading" : options_.scene;  // a played game opens behind its loading bar
   setup.seed = options_.seed;
   setup.headless = false;  // a played game reaches the addresses its scene names
+  setup.settings = options_.settings;
   session_ = std::make_unique<GameSession>(setup);
   checkCalls(options_);
 
@@ -63,6 +64,16 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   renderer_->setQuality(&engine().quality);
   audio_ = SdlAudioDevice::open(engine());
   engine().inputPhase = [this](Engine& e) { deliverInputs(e); };
+  // An advertisement on screen takes the pointer for its own buttons.
+  session_->ads().stageInput = [this](Engine& stage) {
+    const bool clicked = input_.clickedThisFrame();
+    const vec2 at = input_.clickPosition();
+    input_.writeTo(stage.input);
+    stage.input.pointerPressedThisFrame = clicked;
+    stage.input.pointerX = at.x;
+    stage.input.pointerY = at.y;
+    dispatchUiInput(stage);
+  };
 }
 
 WindowedGame::~WindowedGame() {
@@ -128,11 +139,13 @@ int WindowedGame::run() {
     // The first frame has no previous one: give it a whole frame rather than zero time.
     const double elapsed = first ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
     last = now;
-    engine().frame(elapsed);
+    // While an advertisement covers the screen the game is suspended: no game frame, no game time.
+    Engine* ad = session_->ads().advance(elapsed) ? session_->ads().stage() : nullptr;
+    if (!ad) engine().frame(elapsed);
     clock_ += elapsed;
     ++frames;
     if (!error_.empty()) break;
-    renderer_->draw(engine(), window_->drawableWidth(), window_->drawableHeight());
+    renderer_->draw(ad ? *ad : engine(), window_->drawableWidth(), window_->drawableHeight());
     const bool shoot = !options_.screenshotFile.empty() && !screenshotTaken_ && clock_ + kEps >= options_.screenshotAt;
     if (shoot) {
       screenshotTaken_ = true;
@@ -201,7 +214,8 @@ int runHeadlessScreenshotMain(const RunOptions& options) {
   if (run->frames() == 0) run->frame();
   bool ok = run->runUntil(o.screenshotAt);
   if (ok) {
-    renderer->draw(run->engine(), window->drawableWidth(), window->drawableHeight());
+    Engine* ad = run->session().ads().stage();  // an advertisement on screen is what is seen
+    renderer->draw(ad ? *ad : run->engine(), window->drawableWidth(), window->drawableHeight());
     std::string error;
     if (!renderer->readView().writePng(o.screenshotFile, &error)) {
       std::cerr << "eggspire: " << error << '\n';

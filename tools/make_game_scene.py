@@ -5,7 +5,8 @@ the fragments in tools/scene/*.json, merged in file-name order.
 A fragment holds any of "templates", "animators", "materials" and "objects". An object with
 "into": "Path/To/Parent" is added as a child of that object instead of as a root; one with
 "drawLast": true is moved behind its siblings once every fragment is in (UI drawn over the rest,
-such as the screen transition).
+such as the screen transition). "pieceExtras": {"pieceName": [objects]} adds children to tower
+piece templates (hazards, say), from any fragment.
 Run it after changing a fragment or the tower below, and commit both.
 """
 import glob
@@ -165,6 +166,10 @@ def main():
     for path in sorted(glob.glob(os.path.join(ROOT, "tools", "scene", "*.json"))):
         with open(path) as f:
             frag = json.load(f)
+        for piece_name, extras in frag.get("pieceExtras", {}).items():
+            if piece_name not in scene["templates"]:
+                raise SystemExit("%s: pieceExtras names no piece '%s'" % (path, piece_name))
+            scene["templates"][piece_name].setdefault("children", []).extend(extras)
         for key in ("materials", "animators", "templates"):
             for name, value in frag.get(key, {}).items():
                 if name in scene[key]:

@@ -7,6 +7,7 @@
 #include "game/player/distance_counter.hpp"
 #include "game/services/preference_keys.hpp"
 #include "game/shop/ui_controller.hpp"
+#include "platform/anim/animator.hpp"
 #include "platform/app/engine.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/ui/ui_widgets.hpp"
@@ -87,6 +88,18 @@ void LevelManager::reflect(Reflector& r) {
   r.method("Reset", &LevelManager::Reset);
   r.method("ContinueGame", &LevelManager::ContinueGame);
   r.method("ResetGame", &LevelManager::ResetGame);
+  r.method("ShopOpen", &LevelManager::ShopOpen);
+  r.method("ShopClosed", &LevelManager::ShopClosed);
+  r.method("CreditsOpen", &LevelManager::CreditsOpen);
+  r.method("CreditsClosed", &LevelManager::CreditsClosed);
+  r.method("HowToPlayOpen", &LevelManager::HowToPlayOpen);
+  r.method("HowToPlayClosed", &LevelManager::HowToPlayClosed);
+  r.method("OpenShop", &LevelManager::OpenShop);
+  r.method("CloseShop", &LevelManager::CloseShop);
+  r.method("OpenCredits", &LevelManager::OpenCredits);
+  r.method("CloseCredits", &LevelManager::CloseCredits);
+  r.method("OpenHowToPlay", &LevelManager::OpenHowToPlay);
+  r.method("CloseHowToPlay", &LevelManager::CloseHowToPlay);
 }
 
 void LevelManager::onCreate() {
@@ -330,5 +343,66 @@ Routine LevelManager::SpawnLevel02() { return spawnFrom(towerPiecesLevel02); }
 Routine LevelManager::SpawnLevel03() { return spawnFrom(towerPiecesLevel03); }
 Routine LevelManager::SpawnLevel04() { return spawnFrom(towerPiecesLevel04); }
 Routine LevelManager::SpawnLevel05() { return spawnFrom(towerPiecesLevel05); }
+
+// --- menu panels ---
+
+namespace {
+void setPanel(ObjectRef& panel, bool on) {
+  if (panel) panel->setActive(on);
+}
+void firePanel(ObjectRef& panel, const char* trigger) {
+  if (panel)
+    if (auto* anim = panel->getComponent<Animator>()) anim->setTrigger(trigger);
+}
+}  // namespace
+
+void LevelManager::ShopOpen() { startRoutine(OpenShop()); }
+void LevelManager::ShopClosed() { startRoutine(CloseShop()); }
+void LevelManager::CreditsOpen() { startRoutine(OpenCredits()); }
+void LevelManager::CreditsClosed() { startRoutine(CloseCredits()); }
+void LevelManager::HowToPlayOpen() { startRoutine(OpenHowToPlay()); }
+void LevelManager::HowToPlayClosed() { startRoutine(CloseHowToPlay()); }
+
+Routine LevelManager::OpenShop() {
+  setPanel(shopMenuPanel, true);
+  co_await seconds(0.25);
+  setPanel(characterSelectPanel, true);
+  firePanel(shopMenuPanel, "PanelOn");
+  shopping = true;
+}
+
+Routine LevelManager::CloseShop() {
+  setPanel(characterSelectPanel, false);
+  firePanel(shopMenuPanel, "PanelOff");
+  shopping = false;
+  co_await seconds(0.25);
+  setPanel(shopMenuPanel, false);
+}
+
+Routine LevelManager::OpenCredits() {
+  setPanel(infoMenuPanel, true);
+  co_await seconds(0.25);
+  firePanel(infoMenuPanel, "PanelOn");
+  viewingCredits = true;
+}
+
+Routine LevelManager::CloseCredits() {
+  firePanel(infoMenuPanel, "PanelOff");
+  viewingCredits = false;
+  co_await seconds(0.25);
+  setPanel(infoMenuPanel, false);
+}
+
+Routine LevelManager::OpenHowToPlay() {
+  setPanel(howToPlayPanel, true);
+  co_await seconds(0.25);
+  viewingHowToPlay = true;
+}
+
+Routine LevelManager::CloseHowToPlay() {
+  viewingHowToPlay = false;
+  co_await seconds(0.25);
+  setPanel(howToPlayPanel, false);
+}
 
 }  // namespace egg

@@ -89,6 +89,20 @@ public:
   Routine ContinueGame();
   Routine ResetGame();
 
+  // Menu panels: each opens or closes in two steps a quarter of a second apart.
+  void ShopOpen();
+  void ShopClosed();
+  void CreditsOpen();
+  void CreditsClosed();
+  void HowToPlayOpen();
+  void HowToPlayClosed();
+  Routine OpenShop();
+  Routine CloseShop();
+  Routine OpenCredits();
+  Routine CloseCredits();
+  Routine OpenHowToPlay();
+  Routine CloseHowToPlay();
+
   // The fresh tower; the reset flow builds one too.
   void RespawnTowers();
 

@@ -18,6 +18,9 @@ class PreferenceStore;
 class PhysicsWorld;
 class RenderWorld;
 class WebRequests;
+struct Settings;
+class AdService;
+class AddressOpener;
 
 // One running game: clocks, the scene, its routines and the services the game reaches through
 // the platform. The frame order itself is in platform/time/frame_loop.cpp.
@@ -45,6 +48,9 @@ public:
   PhysicsWorld* physics = nullptr;   // owned by the session; null in tests that need no physics
   RenderWorld* render = nullptr;     // cameras, renderers, particles; null where nothing is seen
   WebRequests* web = nullptr;
+  const Settings* settings = nullptr;  // owned by the session; null in tests that need none
+  AdService* ads = nullptr;            // owned by the session; null where no ads are shown
+  AddressOpener* addresses = nullptr;  // opens (or, headless, records) outbound addresses
   Mixer mixer;
   // Without a sound device the mixer follows the frames' unscaled time, so sounds end on time.
   bool mixerFollowsFrames = true;
@@ -55,6 +61,9 @@ public:
   std::function<void(Engine&)> inputPhase;
   std::function<void(Engine&, float)> physicsStep;
   std::function<void(Engine&)> renderPhase;
+  // Runs last in every frame, once the destroyed objects are gone: the one place where a whole
+  // new scene may replace the current one (background scene loads finish here).
+  std::function<void(Engine&)> endOfFramePhase;
 
   void resetSceneClock() { time.sinceSceneLoad = 0; }
   bool quitHooksRan() const { return quitDone_; }

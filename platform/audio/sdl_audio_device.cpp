@@ -4,13 +4,14 @@
 
 #include "platform/app/engine.hpp"
 #include "platform/app/log.hpp"
+#include "platform/audio/sound_hardware.hpp"
 
 namespace egg {
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(Engine& engine) {
   std::unique_ptr<SdlAudioDevice> d(new SdlAudioDevice(engine));
   std::string first, second;
-  if (!d->openWith(nullptr, &first)) {
+  if (!d->openWith(preferredSdlAudioDriver(), &first)) {
     if (!d->openWith("dummy", &second)) {
       logLine("no sound: " + first + "; the dummy driver failed too: " + second);
       return nullptr;

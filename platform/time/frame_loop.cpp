@@ -58,6 +58,7 @@ void Engine::frame(double elapsedSeconds) {
   routines.resumeEndOfFrame();
   // 11. deferred destruction
   scene.collectDestroyed();
+  if (endOfFramePhase) endOfFramePhase(*this);
 }
 
 }  // namespace egg

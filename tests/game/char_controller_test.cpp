@@ -80,6 +80,8 @@ TEST(CharController, StandsOnTheSinkingTowerAndRunsBetweenTaps) {
   constexpr int kSettleFrames = 6;
   for (int i = 0; i < 6 * 60; ++i) {
     e.frame();
+    // Without taps the egg ends at the killing volume within a few seconds; the run is over then.
+    if (!e.lm->gamePlaying) break;
     auto* cc = e.cc;
     if (!cc->isGrounded) {
       EXPECT_FALSE(cc->isRunning);

@@ -81,6 +81,7 @@ vec2 FontAtlas::layout(std::string_view utf8, float fontSize, std::vector<GlyphQ
       lines.emplace_back(out.size(), 0.f);
       continue;
     }
+    if (cp < 32) continue;  // other control characters (a label's "\b", say) take no room and draw nothing
     if (cp < kFirstChar || cp >= static_cast<uint32_t>(kFirstChar + kCharCount)) cp = '?';
     const Baked& b = chars_[cp - kFirstChar];
     if (b.x1 > b.x0) {

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Start-up of the windowed game under one Xvfb server (its own start-up is left out): from the
+# launch to the first frame shown (the loading scene) and to the game scene in place behind it
+# (its first frame, the interactive menu, is drawn right after), median of a few launches.
+#   bench/startup_time.sh [RUNS]   default: 9 launches
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-9}
+game=build/release/eggspire
+data=$(mktemp -d)
+display=:$((RANDOM % 400 + 300))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$data"' EXIT
+for _ in $(seq 50); do
+  DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.05
+done
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+firsts=()
+menus=()
+owns=()
+for _ in $(seq "$runs"); do
+  start=$(now_ms)
+  first=""
+  menu=""
+  own=""
+  # The game's log lines arrive as it writes them: stamp each one as it comes.
+  while IFS= read -r line; do
+    case "$line" in
+      "first frame shown "*) first=$(($(now_ms) - start)) ;;
+      "scene 'game' in place"*)
+        menu=$(($(now_ms) - start))
+        own=$(echo "$line" | grep -o 'in place [0-9]*' | grep -o '[0-9]*')
+        ;;
+    esac
+  done < <(DISPLAY=$display SDL_VIDEODRIVER=x11 "$game" --seconds 1.5 --data-dir "$data" 2>&1)
+  firsts+=("${first:-0}")
+  menus+=("${menu:-0}")
+  owns+=("${own:-0}")
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+echo "launch to first frame shown (loading scene): median $(median "${firsts[@]}") ms (runs: ${firsts[*]})"
+echo "launch to game scene in place (menu next frame): median $(median "${menus[@]}") ms (runs: ${menus[*]})"
+echo "game scene in place by the game's own clock (from its static set-up, after the dynamic linker): median $(median "${owns[@]}") ms"

@@ -1,0 +1,43 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/core/component.hpp"
+
+namespace egg {
+
+class LevelManager;
+class WebRequest;
+
+// Watches whether the internet can be reached: a probe every 2 seconds shows or hides the
+// no-internet panel, and each game over probes until one succeeds, which lets the ads in.
+class InternetConnectionCheck final : public Component {
+public:
+  static constexpr double kFirstProbe = 0.3, kProbeInterval = 2.0;
+  static constexpr float kGiveUpSeconds = 10.f, kGiveUpProgress = 0.5f;
+  static constexpr double kGameOverSpacing = 2.0;
+
+  static inline bool adsInitialized = false;
+  bool checkingInternet = false;
+
+private:
+  Ref<LevelManager> manager;
+
+public:
+  ObjectRef no_internet;
+
+  void reflect(Reflector& r) override;
+  void onCreate() override;
+  void onStart() override;
+  void onFrame() override;
+
+  Routine checkInternetConnection();
+
+private:
+  void CheckRoutineInternet();
+  Routine CheckRoutine();
+  // The probe host setting; null when the engine has no web access at all.
+  std::shared_ptr<WebRequest> request(bool withScheme);
+};
+
+}  // namespace egg

@@ -1,0 +1,15 @@
+#include "game/services/web_page_button.hpp"
+
+#include "platform/app/engine.hpp"
+#include "platform/app/open_url.hpp"
+#include "platform/app/settings.hpp"
+
+namespace egg {
+
+void WebPageButton::reflect(Reflector& r) { r.method("redirect", &WebPageButton::redirect); }
+
+void WebPageButton::redirect() {
+  if (engine().addresses && engine().settings) engine().addresses->open(engine().settings->webPage);
+}
+
+}  // namespace egg

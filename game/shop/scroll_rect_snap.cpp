@@ -1,0 +1,129 @@
+#include "game/shop/scroll_rect_snap.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "game/shop/character_selection.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/time/time.hpp"
+#include "platform/ui/ui_layout.hpp"
+#include "platform/ui/ui_widgets.hpp"
+
+namespace egg {
+
+void ScrollRectSnap::reflect(Reflector& r) {
+  r.field("panel", panel, FieldRule::mustGive());
+  r.field("buttons", buttons, FieldRule::atLeast(2));
+  r.field("center", center, FieldRule::mustGive());
+  r.field("startButton", startButton);
+  r.field("dragging", dragging);
+  r.field("buttonDistance", buttonDistance);
+  r.field("minButtonNum", minButtonNum);
+  r.field("buttonLenght", buttonLenght);
+  r.field("movementForce", movementForce);
+  r.field("messageSend", messageSend);
+  r.field("distanceToMessage", distanceToMessage);
+  r.field("overCharacter01", overCharacter01);
+  r.field("overCharacter02", overCharacter02);
+  r.field("overCharacter03", overCharacter03);
+  r.field("overCharacter04", overCharacter04);
+  r.field("overCharacter05", overCharacter05);
+  r.field("overCharacter06", overCharacter06);
+  r.field("overCharacter07", overCharacter07);
+  r.field("overCharacter08", overCharacter08);
+  r.field("overCharacter09", overCharacter09);
+  r.field("overCharacter10", overCharacter10);
+  r.field("overCharacter11", overCharacter11);
+  r.field("overCharacter12", overCharacter12);
+  r.field("overCharacter13", overCharacter13);
+  r.method("StartDrag", &ScrollRectSnap::StartDrag);
+  r.method("EndDrag", &ScrollRectSnap::EndDrag);
+  r.method("UpdateButton", &ScrollRectSnap::UpdateButton);
+}
+
+bool& ScrollRectSnap::overCharacter(int n) {
+  bool* flags[] = {&overCharacter01, &overCharacter02, &overCharacter03, &overCharacter04, &overCharacter05,
+                   &overCharacter06, &overCharacter07, &overCharacter08, &overCharacter09, &overCharacter10,
+                   &overCharacter11, &overCharacter12, &overCharacter13};
+  return *flags[std::clamp(n, 1, 13) - 1];
+}
+
+RectTransform* ScrollRectSnap::buttonRect(size_t i) const {
+  GameObject* g = i < buttons.size() ? buttons[i].get() : nullptr;
+  return g ? g->getComponent<RectTransform>() : nullptr;
+}
+
+void ScrollRectSnap::onStart() {
+  buttonLenght = static_cast<int>(buttons.size());
+  distance.assign(static_cast<size_t>(buttonLenght), 0.f);
+  distanceReposition.assign(static_cast<size_t>(buttonLenght), 0.f);
+  RectTransform* first = buttonRect(0);
+  RectTransform* second = buttonRect(1);
+  if (first && second)
+    buttonDistance = static_cast<int>(std::abs(second->anchoredPosition.x - first->anchoredPosition.x));
+  if (panel) panel->anchoredPosition = vec2(static_cast<float>(300 - 300 * startButton), 0.f);
+}
+
+void ScrollRectSnap::onFrame() {
+  const float centreX = center ? uiRect(center->gameObject()).centre.x : 0.f;
+  const float wrap = static_cast<float>(buttonDistance * buttonLenght);
+  for (size_t i = 0; i < buttons.size() && i < distance.size(); ++i) {
+    GameObject* b = buttons[i].get();
+    RectTransform* rt = buttonRect(i);
+    const float offset = b ? centreX - uiRect(*b).centre.x : 0.f;
+    distanceReposition[i] = offset;
+    distance[i] = std::abs(offset);
+    if (!rt) continue;
+    if (offset > kWrapDistance) rt->anchoredPosition.x += wrap;
+    if (offset < -kWrapDistance) rt->anchoredPosition.x -= wrap;
+  }
+
+  const float nearest = distance.empty() ? 0.f : *std::min_element(distance.begin(), distance.end());
+  for (size_t i = 0; i < distance.size(); ++i)
+    if (distance[i] == nearest) minButtonNum = static_cast<int>(i);
+
+  GameObject* atCentre = minButtonNum < static_cast<int>(buttons.size()) ? buttons[minButtonNum].get() : nullptr;
+  if (!dragging)
+    if (RectTransform* rt = buttonRect(static_cast<size_t>(minButtonNum))) LerpToButtons(-rt->anchoredPosition.x);
+
+  for (int n = 1; n <= 13; ++n) overCharacter(n) = atCentre && atCentre->name() == "Button" + std::to_string(n);
+}
+
+void ScrollRectSnap::LerpToButtons(float position) {
+  if (!panel) return;
+  const float current = panel->anchoredPosition.x;
+  const float t = std::clamp(time().unscaledDelta * movementForce, 0.f, 1.f);
+  float next = current + (position - current) * t;
+  if (std::abs(position - next) < distanceToMessage) next = position;
+  const float reach = std::abs(position);
+  if (std::abs(next) >= reach - 1.f && std::abs(next) <= reach + 1.f && !messageSend) messageSend = true;
+  panel->anchoredPosition.x = next;
+}
+
+void ScrollRectSnap::StartDrag() {
+  dragging = true;
+  messageSend = false;
+}
+
+void ScrollRectSnap::EndDrag() { dragging = false; }
+
+void ScrollRectSnap::UpdateButton() {
+  if (!panel) return;
+  const int s = startButton;
+  const int k = CharacterSelection::characterSelected;
+  int x = 0;
+  if (k == 1) {
+    x = 300 - 300 * s;
+  } else if (k == 2) {
+    x = -300 * s - 300;
+  } else if (k >= 3 && k <= 13) {
+    // From character 3 on, the steps are 600 apart.
+    x = -300 * s - 600 * (k - 2);
+  } else {
+    return;
+  }
+  panel->anchoredPosition = vec2(static_cast<float>(x), 0.f);
+}
+
+}  // namespace egg

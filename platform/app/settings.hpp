@@ -1,0 +1,56 @@
+#pragma once
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace egg {
+
+// A settings file or flag that cannot be used. The message names the file (or flag) and the key.
+class SettingsError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// The values that live outside the scene data. Each layer below may give any of them; a value
+// left out keeps the one from the layer underneath.
+struct SettingsLayer {
+  std::optional<std::string> adGameId;
+  std::optional<std::string> probeHost;
+  std::optional<std::string> storePackage;
+  std::optional<std::string> webPage;
+  std::optional<std::string> dataFolder;
+};
+
+// What the command line says: a settings file of its own and single values over everything.
+struct SettingsFlags {
+  std::string file;     // --settings FILE; empty: none
+  SettingsLayer values;  // --ad-game-id, --probe-host, --store-package, --web-page (dataFolder unused)
+};
+
+struct Settings {
+  static constexpr const char* kFileName = "settings.json";  // in the data folder
+
+  std::string adGameId = "eggspire-android";   // the game's identifier at the ad service
+  std::string probeHost = "example.com";       // answers plain web requests; the connectivity probe
+  std::string storePackage = "com.eggspire.game";  // the app's identifier in the app store
+  std::string webPage = "https://eggspire.example.com/";  // the maker's web page
+  std::string dataFolder;                      // resolved: never empty after resolveSettings
+
+  void apply(const SettingsLayer& layer);
+};
+
+// Reads a settings file: a JSON object of text values under the keys adGameId, probeHost,
+// storePackage, webPage and (outside the data folder) dataFolder. Throws SettingsError naming
+// the file, and the key where one is at fault.
+SettingsLayer readSettingsFile(const std::string& path, bool allowDataFolder);
+
+// Checks one value; empty when it is fine, otherwise why not (without the key's name).
+std::string settingsValueProblem(const std::string& key, const std::string& value);
+
+// Built-in defaults, then the data folder's settings.json, then the --settings file, then the
+// flags. The data folder comes from the flag, else the --settings file, else the per-user folder.
+// Headless runs reach no host on their own: the probe host starts empty there, and only the
+// --settings file or --probe-host can name one.
+Settings resolveSettings(const SettingsFlags& flags, const std::string& dataFolderFlag, bool headless);
+
+}  // namespace egg

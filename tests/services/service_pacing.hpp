@@ -1,0 +1,22 @@
+#pragma once
+#include <chrono>
+#include <thread>
+
+#include "tests/support/game_harness.hpp"
+
+namespace egg::test {
+
+// Frames on the run's virtual clock until `done` holds or `maxSeconds` of that clock pass. The
+// test server answers in real time, so each frame also lets a millisecond of real time go by.
+template <class Done>
+bool advanceUntil(GameHarness& h, double maxSeconds, Done done) {
+  const double end = h.run->clock() + maxSeconds;
+  while (!done()) {
+    if (h.run->clock() >= end) return false;
+    h.run->frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace egg::test

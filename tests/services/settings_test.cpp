@@ -1,0 +1,154 @@
+// Settings: built-in defaults under the data folder's file, the --settings file and the flags;
+// headless runs naming no host; bad files and flags stopping with the file (or flag) and key.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/headless_runner.hpp"
+#include "app/options.hpp"
+#include "platform/app/settings.hpp"
+#include "tests/support/temp_folder.hpp"
+
+namespace egg {
+namespace {
+
+using test::TempFolder;
+
+void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::optional<RunOptions> parse(std::vector<std::string> args, std::string& error) {
+  return parseOptions(args, error);
+}
+
+TEST(Settings, LaterLayersWinKeyByKey) {
+  TempFolder data, elsewhere;
+  write(data.path() + "/settings.json",
+        R"({"adGameId": "from-folder", "storePackage": "org.folder.game", "probeHost": "folder.test"})");
+  const std::string named = elsewhere.path() + "/mine.json";
+  write(named, R"({"storePackage": "org.named.game", "webPage": "https://named.test/"})");
+  SettingsFlags flags;
+  flags.file = named;
+  flags.values.webPage = "https://flag.test/";
+
+  Settings played = resolveSettings(flags, data.path(), false);
+  EXPECT_EQ(played.dataFolder, data.path());
+  EXPECT_EQ(played.adGameId, "from-folder");
+  EXPECT_EQ(played.probeHost, "folder.test");
+  EXPECT_EQ(played.storePackage, "org.named.game");
+  EXPECT_EQ(played.webPage, "https://flag.test/");
+
+  Settings none = resolveSettings({}, elsewhere.path(), false);
+  EXPECT_EQ(none.adGameId, Settings{}.adGameId);
+  EXPECT_EQ(none.probeHost, Settings{}.probeHost);
+  EXPECT_FALSE(none.probeHost.empty());
+}
+
+TEST(Settings, HeadlessRunsNameTheirHostThemselves) {
+  TempFolder data, elsewhere;
+  write(data.path() + "/settings.json", R"({"probeHost": "folder.test", "adGameId": "kept"})");
+  Settings s = resolveSettings({}, data.path(), true);
+  EXPECT_EQ(s.probeHost, "") << "the player's own file sends a headless run nowhere";
+  EXPECT_EQ(s.adGameId, "kept");
+
+  SettingsFlags flag;
+  flag.values.probeHost = "127.0.0.1:9";
+  EXPECT_EQ(resolveSettings(flag, data.path(), true).probeHost, "127.0.0.1:9");
+  const std::string named = elsewhere.path() + "/probe.json";
+  write(named, R"({"probeHost": "named.test", "dataFolder": ")" + data.path() + R"("})");
+  SettingsFlags file;
+  file.file = named;
+  Settings fromFile = resolveSettings(file, "", true);
+  EXPECT_EQ(fromFile.probeHost, "named.test");
+  EXPECT_EQ(fromFile.dataFolder, data.path()) << "a named file may choose the data folder";
+}
+
+TEST(Settings, BadFilesNameTheFileAndTheKey) {
+  TempFolder data;
+  struct Case {
+    const char* text;
+    const char* mustMention;
+  } cases[] = {
+      {"{\"probeHost\": ", "not valid JSON"},
+      {"[1, 2]", "JSON object"},
+      {R"({"probeHots": "x"})", "'probeHots'"},
+      {R"({"adGameId": 7})", "'adGameId' must be a text value"},
+      {R"({"webPage": "http://plain.test/"})", "'webPage'"},
+      {R"({"storePackage": "com.game&x=1"})", "'storePackage'"},
+      {R"({"probeHost": "https://host.test"})", "'probeHost'"},
+      {R"({"dataFolder": "/tmp/elsewhere"})", "'dataFolder' cannot be set inside the data folder"},
+  };
+  const std::string path = data.path() + "/settings.json";
+  for (const Case& c : cases) {
+    write(path, c.text);
+    try {
+      resolveSettings({}, data.path(), false);
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const SettingsError& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find(path), std::string::npos) << m;
+      EXPECT_NE(m.find(c.mustMention), std::string::npos) << m;
+    }
+  }
+  SettingsFlags missing;
+  missing.file = data.path() + "/absent.json";
+  EXPECT_THROW(resolveSettings(missing, data.path(), false), SettingsError);
+}
+
+TEST(Settings, FlagsReachTheGameThroughTheEngine) {
+  std::string error;
+  auto o = parse({"--headless", "--probe-host", "127.0.0.1:8", "--ad-game-id", "g-1", "--store-package", "org.a.b",
+                  "--web-page", "https://maker.test/", "--ad", "skipped"},
+                 error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->adScript, AdScript::Skipped);
+  TempFolder data;
+  o->dataFolder = data.path();
+  o->seconds = 0;
+  HeadlessRun run(*o);
+  const Settings* s = run.engine().settings;
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->probeHost, "127.0.0.1:8");
+  EXPECT_EQ(s->adGameId, "g-1");
+  EXPECT_EQ(s->storePackage, "org.a.b");
+  EXPECT_EQ(s->webPage, "https://maker.test/");
+  EXPECT_EQ(s->dataFolder, data.path());
+}
+
+TEST(Settings, BadFlagsAndFilesStopTheLaunchWithTheirName) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* mustMention;
+  } cases[] = {
+      {{"--headless", "--web-page", "ftp://x"}, "--web-page"},
+      {{"--headless", "--store-package", "a b"}, "--store-package"},
+      {{"--headless", "--probe-host", "http://h"}, "--probe-host"},
+      {{"--headless", "--ad", "maybe"}, "--ad"},
+      {{"--ad", "completed"}, "--headless"},
+      {{"--headless", "--settings"}, "--settings"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parse(c.args, error)) << c.args.back();
+    EXPECT_NE(error.find(c.mustMention), std::string::npos) << error;
+  }
+  const std::string help = usageText();
+  for (const char* flag : {"--settings", "--probe-host", "--ad-game-id", "--store-package", "--web-page", "--ad "})
+    EXPECT_NE(help.find(flag), std::string::npos) << flag;
+
+  TempFolder data;
+  write(data.path() + "/settings.json", R"({"webPage": 3})");
+  RunOptions o;
+  o.headless = true;
+  o.dataFolder = data.path();
+  try {
+    HeadlessRun run(o);
+    ADD_FAILURE() << "a bad settings file started the game";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("settings.json"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("'webPage'"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace egg
