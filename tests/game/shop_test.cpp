@@ -104,7 +104,9 @@ TEST(CharacterRoster, FirstLaunchOwnsAndSelectsCharacterOneAndShowsTheRestLocked
     EXPECT_EQ(CharacterSelection::hasChar(n), 0) << n;
     EXPECT_TRUE(r.unlockPanels[n - 2]->activeSelf()) << n;
     EXPECT_EQ(s.tintOf(r.menuCharacter(n).get(), false), kBlack) << n;
-    if (ObjectRef* acc = r.accessoryOf(n)) EXPECT_EQ(s.tintOf(acc->get(), true), kBlack) << n;
+    if (ObjectRef* acc = r.accessoryOf(n)) {
+      EXPECT_EQ(s.tintOf(acc->get(), true), kBlack) << n;
+    }
   }
   // Tints go on each renderer's own copy: the shared menu material stays white.
   auto* mr = r.menuCharacter02->getComponentInChildren<MeshRenderer>(true);
@@ -372,21 +374,31 @@ TEST(MenuPanels, OpenAndCloseInTwoStepsAndHideThePlayButtonWhileOpen) {
     s.h.advance(0.1);
     EXPECT_TRUE(lm.*c.flag);
     EXPECT_EQ(select->activeSelf(), c.flag == &LevelManager::shopping);
-    if (anim) EXPECT_EQ(anim->currentState(), "In");
+    if (anim) {
+      EXPECT_EQ(anim->currentState(), "In");
+    }
     s.h.advance(0.5);
-    if (anim) EXPECT_EQ(anim->currentState(), "Shown");
+    if (anim) {
+      EXPECT_EQ(anim->currentState(), "Shown");
+    }
     // The panel is over the menu: the play button is hidden, or at least out of reach.
-    if (c.flag == &LevelManager::shopping) EXPECT_FALSE(lm.playButton->activeSelf());
+    if (c.flag == &LevelManager::shopping) {
+      EXPECT_FALSE(lm.playButton->activeSelf());
+    }
     EXPECT_FALSE(s.clickNow("Canvas/PlayButton"));
     EXPECT_FALSE(lm.gamePlaying);
 
     ASSERT_TRUE(s.clickNow(c.closeButton));
     EXPECT_FALSE(lm.*c.flag);
     EXPECT_FALSE(select->activeSelf());
-    if (anim) EXPECT_EQ(anim->currentState(), "Shown") << "PanelOff waits for the animator's update";
+    if (anim) {
+      EXPECT_EQ(anim->currentState(), "Shown") << "PanelOff waits for the animator's update";
+    }
     s.h.advance(0.2);
     EXPECT_TRUE(panel->activeSelf());
-    if (anim) EXPECT_EQ(anim->currentState(), "Out");
+    if (anim) {
+      EXPECT_EQ(anim->currentState(), "Out");
+    }
     s.h.advance(0.1);
     EXPECT_FALSE(panel->activeSelf());
     s.h.frames(1);
