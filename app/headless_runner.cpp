@@ -1,5 +1,7 @@
 #include "app/headless_runner.hpp"
 
+#include "app/edge_bot.hpp"
+
 #include <algorithm>
 #include <iostream>
 #include <map>
@@ -90,7 +92,7 @@ HeadlessRun::~HeadlessRun() = default;
 
 bool HeadlessRun::deliverInputs() {
   InputState& in = engine().input;
-  in.pointerPressedThisFrame = false;
+  in.pointerPressedThisFrame = options_.bot && edgeBotWantsTap(engine());
   while (nextTap_ < options_.taps.size() && options_.taps[nextTap_] <= clock_ + kEps) {
     in.pointerPressedThisFrame = true;
     ++nextTap_;

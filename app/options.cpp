@@ -57,6 +57,7 @@ Flags:
   --call T:Class.Method  call a method by name at time T; the class must have exactly one
                          instance at that moment (repeatable)
   --tap T                press the primary pointer at time T (repeatable)
+  --bot                  a simple player taps for the egg: it jumps at the end of each platform
   --click T:PATH         click the UI object at scene path PATH at time T, through the same hit
                          test a real click uses (repeatable)
   --drag T:PATH:DX:S     press the UI object at PATH at time T (through the hit test, like
@@ -151,6 +152,8 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
       c.className = v.substr(colon + 1, dot - colon - 1);
       c.method = v.substr(dot + 1);
       o.calls.push_back(c);
+    } else if (a == "--bot") {
+      o.bot = true;
     } else if (a == "--tap") {
       if (!need(i, a, 1)) return std::nullopt;
       double t = 0;

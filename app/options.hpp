@@ -39,6 +39,7 @@ struct RunOptions {
   double dt = 1.0 / 60.0;
   std::vector<ScheduledCall> calls;
   std::vector<double> taps;
+  bool bot = false;  // the edge-jumping player taps for the egg
   std::vector<ScheduledClick> clicks;
   std::vector<ScheduledDrag> drags;
   std::string traceFile;

@@ -61,7 +61,7 @@ TEST(CommandLine, BadFlagsAndValuesStopWithExitCodeTwo) {
 TEST(CommandLine, HelpNamesEveryFlag) {
   Result r = runGame("--help");
   EXPECT_EQ(r.code, 0);
-  for (const char* flag : {"--headless", "--scene", "--seconds", "--seed", "--dt", "--call", "--tap", "--trace",
+  for (const char* flag : {"--headless", "--scene", "--seconds", "--seed", "--dt", "--call", "--tap", "--bot", "--click", "--trace",
                            "--report", "--data-dir", "--assets", "--help"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
@@ -105,6 +105,19 @@ TEST(CommandLine, ReportAndTraceOfAHeadlessRun) {
   }
   EXPECT_EQ(lines, 180);
   EXPECT_TRUE(sawStart);
+}
+
+// The edge-jumping player keeps a run going well past the few seconds an untapped egg lasts.
+TEST(CommandLine, BotPlaysLongerThanNoTaps) {
+  test::TempFolder a, b;
+  auto distance = [](const std::string& out) {
+    return nlohmann::json::parse(out)["fields"]["DistanceCounter"]["distance"].get<double>();
+  };
+  Result idle = runGame("--headless --seconds 20 --seed 5 --call 0.5:LevelManager.GameStart --data-dir " + a.path());
+  Result bot = runGame("--headless --seconds 20 --seed 5 --bot --call 0.5:LevelManager.GameStart --data-dir " + b.path());
+  ASSERT_EQ(bot.code, 0);
+  EXPECT_LT(distance(idle.out), 15.0) << "no taps: the egg falls to the killing volume";
+  EXPECT_GT(distance(bot.out), 30.0);
 }
 
 TEST(CommandLine, SameSeedSameRun) {
