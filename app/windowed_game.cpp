@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -42,6 +43,8 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   std::sort(options_.taps.begin(), options_.taps.end());
   std::stable_sort(options_.clicks.begin(), options_.clicks.end(),
                    [](const ScheduledClick& a, const ScheduledClick& b) { return a.at < b.at; });
+  // The font bakes while the scene is read and the window and its GL context come up.
+  auto font = FontAtlas::loadInBackground(FontAtlas::kDefaultFont);
   GameSession::Setup setup;
   setup.dataFolder = options_.dataFolder;
   setup.assetFolder = options_.assetFolder;
@@ -59,9 +62,13 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   window_ = Window::open(config, &error);
   if (!window_) throw std::runtime_error(error);
   logLine("drawing with OpenGL " + window_->glDescription() + (window_->vsync() ? ", vsync on" : ", frame cap"));
-  renderer_ = GlRenderer::create(&error);
+  renderer_ = GlRenderer::create(&error, std::move(font));
   if (!renderer_) throw std::runtime_error(error);
   renderer_->setQuality(&engine().quality);
+  if (renderer_->softwareRasterizer()) {
+    renderer_->limitSamples(1);
+    logLine("a software rasterizer: drawing without multisampling");
+  }
   audio_ = SdlAudioDevice::open(engine());
   engine().inputPhase = [this](Engine& e) { deliverInputs(e); };
   // An advertisement on screen takes the pointer for its own buttons.
@@ -132,6 +139,7 @@ int WindowedGame::run() {
   auto last = clock::now();
   bool first = true;
   long frames = 0;
+  std::string shownScene;
   while (true) {
     if (!window_->pumpEvents(&input_)) break;
     if (window_->resizedSinceLastAsk()) engine().quality.applyExpensiveChanges();
@@ -155,6 +163,12 @@ int WindowedGame::run() {
     if (first) {
       logLine("first frame shown " + std::to_string(static_cast<long>(msSinceStart())) + " ms after start");
       first = false;
+      shownScene = engine().scene.name();
+    } else if (engine().scene.name() != shownScene) {
+      // A click on what this frame shows reaches the new scene: start-up ends here for a player.
+      shownScene = engine().scene.name();
+      logLine("scene '" + std::filesystem::path(shownScene).stem().string() + "' first shown " + std::to_string(static_cast<long>(msSinceStart())) +
+              " ms after start");
     }
     window_->apply(engine().app);
     if (engine().app.quitRequested) break;

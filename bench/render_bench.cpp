@@ -52,8 +52,8 @@ BENCHMARK(BM_ParticleStep)->Arg(100)->Arg(1000);
 
 void BM_BuildMesh(benchmark::State& state) {
   const char* texts[] = {"cube", "sphere", "egg", "arc 2.5 5.5 40 0.3", "coin"};
-  const auto spec = *egg::parseMeshSpec(texts[state.range(0)]);
-  for (auto _ : state) benchmark::DoNotOptimize(egg::buildMesh(spec));
+  const auto meshSpec = *egg::parseMeshSpec(texts[state.range(0)]);
+  for (auto _ : state) benchmark::DoNotOptimize(egg::buildMesh(meshSpec));
   state.SetLabel(texts[state.range(0)]);
 }
 BENCHMARK(BM_BuildMesh)->DenseRange(0, 4);

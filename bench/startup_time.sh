@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up of the windowed game under one Xvfb server (its own start-up is left out): from the
 # launch to the first frame shown (the loading scene) and to the game scene in place behind it
-# (its first frame, the interactive menu, is drawn right after), median of a few launches.
+# and to the first frame that shows it (the interactive menu: a click on it reaches the game
+# scene), median of a few launches.
 #   bench/startup_time.sh [RUNS]   default: 9 launches
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,12 +21,14 @@ done
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 firsts=()
 menus=()
+shown=()
 owns=()
 for _ in $(seq "$runs"); do
   start=$(now_ms)
   first=""
   menu=""
   own=""
+  menuShown=""
   # The game's log lines arrive as it writes them: stamp each one as it comes.
   while IFS= read -r line; do
     case "$line" in
@@ -34,13 +37,16 @@ for _ in $(seq "$runs"); do
         menu=$(($(now_ms) - start))
         own=$(echo "$line" | grep -o 'in place [0-9]*' | grep -o '[0-9]*')
         ;;
+      "scene 'game' first shown"*) menuShown=$(($(now_ms) - start)) ;;
     esac
   done < <(DISPLAY=$display SDL_VIDEODRIVER=x11 "$game" --seconds 1.5 --data-dir "$data" 2>&1)
   firsts+=("${first:-0}")
   menus+=("${menu:-0}")
+  shown+=("${menuShown:-0}")
   owns+=("${own:-0}")
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 echo "launch to first frame shown (loading scene): median $(median "${firsts[@]}") ms (runs: ${firsts[*]})"
-echo "launch to game scene in place (menu next frame): median $(median "${menus[@]}") ms (runs: ${menus[*]})"
+echo "launch to game scene in place: median $(median "${menus[@]}") ms (runs: ${menus[*]})"
+echo "launch to the first interactive menu frame shown: median $(median "${shown[@]}") ms (runs: ${shown[*]})"
 echo "game scene in place by the game's own clock (from its static set-up, after the dynamic linker): median $(median "${owns[@]}") ms"

@@ -246,19 +246,19 @@ std::optional<MeshSpec> parseMeshSpec(std::string_view text, int segments, std::
   if (static_cast<int>(words.size()) - 1 > found->sizeCount)
     return fail("mesh '" + std::string(found->name) + "' takes at most " + std::to_string(found->sizeCount) +
                 " sizes, got " + std::to_string(words.size() - 1));
-  MeshSpec spec = defaultMeshSpec(found->shape);
+  MeshSpec meshSpec = defaultMeshSpec(found->shape);
   for (size_t i = 1; i < words.size(); ++i) {
     float v = 0;
     auto [end, ec] = std::from_chars(words[i].data(), words[i].data() + words[i].size(), v);
     if (ec != std::errc() || end != words[i].data() + words[i].size() || !std::isfinite(v))
       return fail("mesh '" + std::string(found->name) + "': " + found->sizeNames[i - 1] + " '" +
                   std::string(words[i]) + "' is not a number");
-    spec.p[i - 1] = v;
+    meshSpec.p[i - 1] = v;
   }
   if (segments < 0) return fail("mesh '" + std::string(found->name) + "': segments must not be negative");
-  spec.segments = segments;
-  if (const char* why = sizeFault(spec)) return fail("mesh '" + std::string(text) + "': " + why);
-  return spec;
+  meshSpec.segments = segments;
+  if (const char* why = sizeFault(meshSpec)) return fail("mesh '" + std::string(text) + "': " + why);
+  return meshSpec;
 }
 
 int meshSegments(const MeshSpec& s) {

@@ -43,7 +43,7 @@ std::optional<MeshSpec> parseMeshSpec(std::string_view text, int segments = 0, s
 MeshSpec defaultMeshSpec(MeshShape shape);
 const char* meshShapeName(MeshShape shape);
 // Segment count actually used (round shapes round up to a multiple of 4 so the extremes are vertices).
-int meshSegments(const MeshSpec& spec);
+int meshSegments(const MeshSpec& meshSpec);
 
 // Triangles wind counter-clockwise about their outward normal (cross(b - a, c - a) points out).
 // The camera's view turns the left-handed world (right x up = forward) into a right-handed eye
@@ -57,8 +57,8 @@ struct MeshData {
   Bounds bounds;
 };
 
-MeshData buildMesh(const MeshSpec& spec);
-// The same box as buildMesh(spec).bounds, without building anything (renderers ask every frame).
-Bounds meshBounds(const MeshSpec& spec);
+MeshData buildMesh(const MeshSpec& meshSpec);
+// The same box as buildMesh(meshSpec).bounds, without building anything (renderers ask every frame).
+Bounds meshBounds(const MeshSpec& meshSpec);
 
 }  // namespace egg

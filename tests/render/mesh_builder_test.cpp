@@ -43,13 +43,13 @@ const BoundsCase kBoundsCases[] = {
 TEST(RenderMeshBuilder, BoundsOfEveryShapeAreTightAndMatchTheBuiltVertices) {
   for (const BoundsCase& c : kBoundsCases) {
     std::string error;
-    auto spec = parseMeshSpec(c.text, 0, &error);
-    ASSERT_TRUE(spec) << c.text << ": " << error;
-    const Bounds b = meshBounds(*spec);
+    auto meshSpec = parseMeshSpec(c.text, 0, &error);
+    ASSERT_TRUE(meshSpec) << c.text << ": " << error;
+    const Bounds b = meshBounds(*meshSpec);
     expectNear(b.min, c.min, "min", c.text);
     expectNear(b.max, c.max, "max", c.text);
 
-    const MeshData m = buildMesh(*spec);
+    const MeshData m = buildMesh(*meshSpec);
     ASSERT_FALSE(m.positions.empty()) << c.text;
     Bounds reached{m.positions[0], m.positions[0]};
     for (const vec3& p : m.positions) reached.encapsulate(p);

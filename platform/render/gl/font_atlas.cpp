@@ -63,6 +63,14 @@ bool FontAtlas::load(const std::string& ttfPath, std::string* error) {
   return true;
 }
 
+std::future<FontAtlas::Result> FontAtlas::loadInBackground(std::string ttfPath) {
+  return std::async(std::launch::async, [path = std::move(ttfPath)] {
+    Result r;
+    r.atlas.load(path, &r.error);
+    return r;
+  });
+}
+
 vec2 FontAtlas::layout(std::string_view utf8, float fontSize, std::vector<GlyphQuad>& out) const {
   if (!loaded() || fontSize <= 0) return vec2(0.f);
   const float s = fontSize / kBakePixels;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,11 @@ public:
   int height() const { return height_; }
   const std::vector<uint8_t>& bitmap() const { return bitmap_; }
 
+  // Reads and bakes on a worker thread, so the bake overlaps whatever the caller does meanwhile
+  // (opening the window and its GL context); the result's error says why an atlas is empty.
+  struct Result;
+  static std::future<Result> loadInBackground(std::string ttfPath);
+
 private:
   struct Baked {
     float x0, y0, x1, y1;  // atlas pixels
@@ -44,6 +50,11 @@ private:
   std::vector<Baked> chars_;
   int width_ = 0, height_ = 0;
   float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // baked pixels
+};
+
+struct FontAtlas::Result {
+  FontAtlas atlas;
+  std::string error;
 };
 
 }  // namespace egg

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/app/engine.hpp"
 #include "platform/app/log.hpp"
@@ -9,13 +10,18 @@
 
 namespace egg {
 
-std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error) {
+std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error, std::future<FontAtlas::Result> font) {
   if (!gl.Clear) {
     if (error) *error = "no GL context to draw with";
     return nullptr;
   }
   std::unique_ptr<GlRenderer> r(new GlRenderer());
-  if (!r->scene_.init(error) || !r->ui_.init(error)) return nullptr;
+  if (!r->scene_.init(error) || !r->ui_.init(error, std::move(font))) return nullptr;
+  const auto* name = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+  const std::string_view renderer = name ? name : "";
+  r->software_ = renderer.find("llvmpipe") != std::string_view::npos || renderer.find("softpipe") != std::string_view::npos ||
+                 renderer.find("SwiftShader") != std::string_view::npos ||
+                 renderer.find("Software Rasterizer") != std::string_view::npos;
   if (std::string e = glErrorText(); !e.empty()) {
     if (error) *error = "setting up the renderer: " + e;
     return nullptr;
@@ -68,6 +74,12 @@ bool GlRenderer::prepareTarget(int w, int h, int samples) {
   return true;
 }
 
+void GlRenderer::warmUpAfterFirstFrame() {
+  // The first frame should show as soon as it can; the second one (a loading screen, typically,
+  // with time to spare) pays for the 3D programs the driver compiles at their first draw.
+  if (framesDrawn_ == 1) scene_.warmUp();
+}
+
 Viewport GlRenderer::draw(Engine& engine, int dw, int dh) {
   const QualityLevels& q = quality_ ? *quality_ : defaultQuality_;
   const QualityLevel& level = q.current();
@@ -76,7 +88,7 @@ Viewport GlRenderer::draw(Engine& engine, int dw, int dh) {
   stats_ = {};
   if (engine.render) engine.render->setAspect(Camera::kPortraitAspect);
 
-  const int samples = std::clamp(q.appliedMsaaSamples(), 1, gl.maxSamples);
+  const int samples = std::clamp(q.appliedMsaaSamples(), 1, std::max(1, std::min(gl.maxSamples, sampleLimit_)));
   const int sw = std::max(1, static_cast<int>(std::lround(view.width * level.renderScale)));
   const int sh = std::max(1, static_cast<int>(std::lround(view.height * level.renderScale)));
   const bool direct = (samples <= 1 && sw == view.width && sh == view.height) || !prepareTarget(sw, sh, samples);
@@ -95,6 +107,7 @@ Viewport GlRenderer::draw(Engine& engine, int dw, int dh) {
     gl.Scissor(view.x, view.y, view.width, view.height);
     gl.Enable(GL_SCISSOR_TEST);  // the scene's clear stays inside the view
     scene_.draw(engine, Camera::kPortraitAspect, level.particleBudget);
+    warmUpAfterFirstFrame();
     gl.Disable(GL_SCISSOR_TEST);
     stats_.sceneWidth = view.width;
     stats_.sceneHeight = view.height;
@@ -102,6 +115,7 @@ Viewport GlRenderer::draw(Engine& engine, int dw, int dh) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? msFbo_ : fbo_);
     gl.Viewport(0, 0, sw, sh);
     scene_.draw(engine, Camera::kPortraitAspect, level.particleBudget);
+    warmUpAfterFirstFrame();
     if (samples > 1) {
       gl.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
       gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
@@ -125,6 +139,7 @@ Viewport GlRenderer::draw(Engine& engine, int dw, int dh) {
   stats_.particles = s.particles;
   stats_.culled = s.culled;
   stats_.uiQuads = ui_.quadsDrawn();
+  ++framesDrawn_;
   if (std::string e = glErrorText(); !e.empty()) {
     static int reported = 0;
     if (reported++ < 5) logLine("GL reported while drawing: " + e);

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -23,13 +25,19 @@ public:
   };
 
   // Null with the reason (a shader the driver refused, say) in error.
-  static std::unique_ptr<GlRenderer> create(std::string* error);
+  // `font` is a bake of the UI font started beforehand, if any.
+  static std::unique_ptr<GlRenderer> create(std::string* error, std::future<FontAtlas::Result> font = {});
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   // The levels to follow; null keeps the default level. Not owned.
   void setQuality(const QualityLevels* q) { quality_ = q; }
+  // At most this many samples whatever the quality level asks (1: never multisampled).
+  void limitSamples(int samples) { sampleLimit_ = std::max(1, samples); }
+  // A driver that rasterizes on the CPU (Mesa's llvmpipe or softpipe, SwiftShader): there
+  // multisampling costs the frame rate and tens of megabytes.
+  bool softwareRasterizer() const { return software_; }
   // Draws into the default framebuffer of a drawable area of this size; returns the view used.
   Viewport draw(Engine& engine, int drawableWidth, int drawableHeight);
   // The view of the frame just drawn, read back before the swap.
@@ -40,12 +48,16 @@ private:
   GlRenderer() = default;
   bool prepareTarget(int width, int height, int samples);
   void releaseTarget();
+  void warmUpAfterFirstFrame();
 
   SceneRenderer scene_;
   UiRenderer ui_;
   const QualityLevels* quality_ = nullptr;
   QualityLevels defaultQuality_;
   Viewport lastView_;
+  int sampleLimit_ = 64;
+  bool software_ = false;
+  int framesDrawn_ = 0;
   Stats stats_;
   // Offscreen scene target: multisampled buffers resolved into a single-sampled one, or just the
   // single-sampled one when the scene is drawn smaller than the view.

@@ -8,7 +8,7 @@ MeshCache::~MeshCache() { clear(); }
 
 void MeshCache::clear() {
   if (gl.DeleteBuffers)
-    for (auto& [spec, m] : meshes_) {
+    for (auto& [meshSpec, m] : meshes_) {
       gl.DeleteVertexArrays(1, &m.vao);
       gl.DeleteBuffers(1, &m.vbo);
       gl.DeleteBuffers(1, &m.ibo);
@@ -16,11 +16,11 @@ void MeshCache::clear() {
   meshes_.clear();
 }
 
-const GpuMesh& MeshCache::get(const MeshSpec& spec) {
-  auto it = meshes_.find(spec);
+const GpuMesh& MeshCache::get(const MeshSpec& meshSpec) {
+  auto it = meshes_.find(meshSpec);
   if (it != meshes_.end()) return it->second;
 
-  const MeshData data = buildMesh(spec);
+  const MeshData data = buildMesh(meshSpec);
   // Interleaved position, normal, uv.
   std::vector<float> v;
   v.reserve(data.positions.size() * 8);
@@ -49,7 +49,7 @@ const GpuMesh& MeshCache::get(const MeshSpec& spec) {
   gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
   gl.BindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(data.indices.size());
-  return meshes_.emplace(spec, m).first->second;
+  return meshes_.emplace(meshSpec, m).first->second;
 }
 
 }  // namespace egg

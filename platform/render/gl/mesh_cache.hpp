@@ -20,7 +20,7 @@ public:
   MeshCache(const MeshCache&) = delete;
   MeshCache& operator=(const MeshCache&) = delete;
 
-  const GpuMesh& get(const MeshSpec& spec);
+  const GpuMesh& get(const MeshSpec& meshSpec);
   size_t size() const { return meshes_.size(); }
   void clear();
 

@@ -57,9 +57,9 @@ void main() {
   if (uTextured > 0.5) base *= texture(uTex, vUv).rgb;
   float diff = max(dot(n, uLightDir), 0.0);
   vec3 ambient = mix(vec3(0.26, 0.24, 0.28), vec3(0.50, 0.53, 0.60), n.y * 0.5 + 0.5);
-  float spec = pow(max(dot(n, normalize(uLightDir + v)), 0.0), 40.0) * 0.16;
+  float specular = pow(max(dot(n, normalize(uLightDir + v)), 0.0), 40.0) * 0.16;
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.28;
-  vec3 c = base * (ambient + diff * vec3(0.60, 0.58, 0.54)) + vec3(spec) + rim * mix(base, vec3(1.0), 0.5);
+  vec3 c = base * (ambient + diff * vec3(0.60, 0.58, 0.54)) + vec3(specular) + rim * mix(base, vec3(1.0), 0.5);
   float fog = clamp((dist - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 0.65);
   fragColor = vec4(mix(min(c, vec3(1.0)), uFog, fog), uColor.a);
 }
@@ -264,7 +264,7 @@ void SceneRenderer::draw(Engine& engine, float aspect, int particleBudget) {
   gl.Uniform2f(uFogRange_, 30.f, 160.f);
   gl.Uniform1i(uTex_, 0);
   gl.ActiveTexture(GL_TEXTURE0);
-  // Few distinct shapes: grouping by spec keeps vertex-array switches down.
+  // Few distinct shapes: grouping by mesh keeps vertex-array switches down.
   std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
     return MeshSpecHash{}(a.renderer->meshSpec()) < MeshSpecHash{}(b.renderer->meshSpec());
   });
@@ -286,6 +286,62 @@ void SceneRenderer::draw(Engine& engine, float aspect, int particleBudget) {
   drawParticles(engine, view, particleBudget);
   gl.Disable(GL_CULL_FACE);
   gl.Disable(GL_DEPTH_TEST);
+}
+
+void SceneRenderer::warmUp() {
+  // Three vertices at one point: wide enough for both layouts, nothing rasterized.
+  const float zeros[3 * 9] = {};
+  GLuint vao = 0, vbo = 0;
+  gl.GenVertexArrays(1, &vao);
+  gl.GenBuffers(1, &vbo);
+  gl.BindVertexArray(vao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
+  gl.BufferData(GL_ARRAY_BUFFER, sizeof zeros, zeros, GL_STATIC_DRAW);
+  auto attribs = [](std::initializer_list<int> sizes) {
+    GLsizei stride = 0;
+    for (int s : sizes) stride += s;
+    stride *= static_cast<GLsizei>(sizeof(float));
+    size_t offset = 0;
+    GLuint i = 0;
+    for (int s : sizes) {
+      gl.EnableVertexAttribArray(i);
+      gl.VertexAttribPointer(i++, s, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+      offset += static_cast<size_t>(s) * sizeof(float);
+    }
+  };
+
+  const glm::mat4 identity(1.f);
+  const glm::mat3 normal(1.f);
+  attribs({3, 3, 2});
+  lit_.use();
+  gl.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(identity));
+  gl.UniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(identity));
+  gl.UniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(normal));
+  gl.Uniform1f(uTextured_, 0.f);
+  gl.Uniform1i(uTex_, 0);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
+  gl.Disable(GL_BLEND);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  gl.Enable(GL_BLEND);
+  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl.DepthMask(GL_FALSE);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+
+  attribs({3, 2, 4});
+  particle_.use();
+  gl.UniformMatrix4fv(uPViewProj_, 1, GL_FALSE, glm::value_ptr(identity));
+  gl.Disable(GL_CULL_FACE);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+
+  gl.DepthMask(GL_TRUE);
+  gl.Disable(GL_BLEND);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.BindVertexArray(0);
+  gl.DeleteBuffers(1, &vbo);
+  gl.DeleteVertexArrays(1, &vao);
 }
 
 void SceneRenderer::drawParticles(Engine& engine, const glm::mat4& view, int budget) {

@@ -29,6 +29,10 @@ public:
   // without a camera).
   void draw(Engine& engine, float aspect, int particleBudget);
   const Stats& stats() const { return stats_; }
+  // Runs each program once, in the states a frame draws it with, on triangles of no area: drivers
+  // that compile shaders at their first draw (llvmpipe takes tens of milliseconds) do it now,
+  // into the framebuffer bound now, instead of in the first frame that shows the world.
+  void warmUp();
   MeshCache& meshes() { return meshes_; }
 
   // Procedural pictures a material may name in "texture"; others draw untextured.

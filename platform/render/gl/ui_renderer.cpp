@@ -151,12 +151,19 @@ UiRenderer::~UiRenderer() {
   if (fontTex_) gl.DeleteTextures(1, &fontTex_);
 }
 
-bool UiRenderer::init(std::string* error) {
+bool UiRenderer::init(std::string* error, std::future<FontAtlas::Result> font) {
   if (!program_.build("ui", kUiVertex, kUiFragment, error)) return false;
   uCanvas_ = program_.uniform("uCanvas");
   uFont_ = program_.uniform("uFont");
   std::string why;
-  if (!font_.load(FontAtlas::kDefaultFont, &why)) logLine("texts will not show: " + why);
+  if (font.valid()) {
+    FontAtlas::Result baked = font.get();
+    font_ = std::move(baked.atlas);
+    why = std::move(baked.error);
+  } else {
+    font_.load(FontAtlas::kDefaultFont, &why);
+  }
+  if (!font_.loaded()) logLine("texts will not show: " + why);
   // Without the font the atlas is one blank texel, so shapes still draw.
   const uint8_t blank = 0;
   gl.GenTextures(1, &fontTex_);

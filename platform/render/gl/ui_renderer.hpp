@@ -1,4 +1,5 @@
 #pragma once
+#include <future>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,7 +24,8 @@ int uiFillMethodOf(std::string_view method);  // 0 horizontal, 1 vertical, 2 rad
 // DejaVu Sans; buttons darker while pressed and faded when not interactable.
 class UiRenderer {
 public:
-  bool init(std::string* error);
+  // The font comes from a bake started earlier when `font` holds one; otherwise it is baked here.
+  bool init(std::string* error, std::future<FontAtlas::Result> font = {});
   // Into the viewport bound now, which shows the whole canvas.
   void draw(Engine& engine);
   int quadsDrawn() const { return quads_; }
