@@ -50,7 +50,8 @@ Usage:
 
 Flags:
   --headless             run without a window on a fixed frame time
-  --scene NAME           scene to start on (default: game; assets/scenes/NAME.json)
+  --scene NAME           scene to start on, assets/scenes/NAME.json (default: game headless; the
+                         window opens on the loading scene, which brings in the game)
   --seconds S            length of a headless run in seconds of the run's clock (default 10)
   --seed N               seed of the game's random source (default 1)
   --dt T                 frame time of a headless run, seconds or a fraction like 1/60 (default 1/60)
@@ -111,6 +112,7 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
     } else if (a == "--scene") {
       if (!need(i, a, 1)) return std::nullopt;
       o.scene = args[++i];
+      o.sceneGiven = true;
       if (o.scene.empty() || o.scene.find('/') != std::string::npos || o.scene.find("..") != std::string::npos) {
         error = "--scene: '" + o.scene + "' is not a scene name";
         return std::nullopt;

@@ -33,6 +33,7 @@ struct RunOptions {
   bool headless = false;
   bool help = false;
   std::string scene = "game";
+  bool sceneGiven = false;  // --scene was on the command line
   double seconds = 10;
   bool secondsGiven = false;
   unsigned long long seed = 1;

@@ -48,7 +48,8 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   GameSession::Setup setup;
   setup.dataFolder = options_.dataFolder;
   setup.assetFolder = options_.assetFolder;
-  setup.scene = options_.scene == "game" ? "loading" : options_.scene;  // a played game opens behind its loading bar
+  // A played game opens behind its loading bar; --scene names the scene to start on exactly.
+  setup.scene = options_.sceneGiven ? options_.scene : "loading";
   setup.seed = options_.seed;
   setup.headless = false;  // a played game reaches the addresses its scene names
   setup.settings = options_.settings;

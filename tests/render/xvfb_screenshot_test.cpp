@@ -89,7 +89,9 @@ std::optional<vec3> meshPoint(Engine& e, const Camera& cam, const std::string& m
 TEST(XvfbWindow, RunningGameShowsEggAndTowerAndTheMenuItsPlayButton) {
   if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed: no virtual X server to open the window on";
   test::TempFolder dir;
-  auto run = windowedShot(dir, "run", 3.0, " --call 0.5:LevelManager.GameReady --call 0.6:LevelManager.GameStart");
+  // Straight onto the game scene, as the headless reference below starts: the same clock for both.
+  auto run = windowedShot(dir, "run", 3.0,
+                          " --scene game --call 0.5:LevelManager.GameReady --call 0.6:LevelManager.GameStart");
   ASSERT_TRUE(run.has_value());
   ASSERT_EQ(run->width * 16, run->height * 9);
 
@@ -118,7 +120,7 @@ TEST(XvfbWindow, RunningGameShowsEggAndTowerAndTheMenuItsPlayButton) {
   EXPECT_TRUE(colourNear(*run, *cam->worldToNdc(*tower), towerMat->color(), bg, &seen))
       << "no tower colour at the tower; nearest " << seen.r << "," << seen.g << "," << seen.b;
 
-  auto menu = windowedShot(dir, "menu", 1.0, "");
+  auto menu = windowedShot(dir, "menu", 1.0, " --scene game");
   ASSERT_TRUE(menu.has_value());
   test::GameHarness m;
   m.start();
