@@ -233,14 +233,16 @@ int runHeadlessMain(const RunOptions& options) {
     std::cerr << "eggspire: " << e.what() << '\n';
     return 2;
   }
-  bool ok = run->run();
-  run->quit();
+  return finishHeadlessRun(*run, run->run(), options);
+}
+
+int finishHeadlessRun(HeadlessRun& run, bool ok, const RunOptions& options) {
+  run.quit();
   if (!ok) {
-    std::cerr << "eggspire: " << run->error() << '\n';
+    std::cerr << "eggspire: " << run.error() << '\n';
     return 2;
   }
-  json r = run->report();
-  const std::string text = r.dump(2);
+  const std::string text = run.report().dump(2);
   std::cout << text << '\n';
   if (!options.reportFile.empty()) {
     std::ofstream out(options.reportFile);

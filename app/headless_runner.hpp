@@ -63,5 +63,7 @@ private:
 nlohmann::json readField(const Scene& scene, const std::string& name);
 
 int runHeadlessMain(const RunOptions& options);
+// The end of every headless run: quit hooks, then the report (or the scripted call's error, exit 2).
+int finishHeadlessRun(HeadlessRun& run, bool ok, const RunOptions& options);
 
 }  // namespace egg

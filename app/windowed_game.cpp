@@ -239,22 +239,7 @@ int runHeadlessScreenshotMain(const RunOptions& options) {
     logLine("screenshot written to " + o.screenshotFile);
     ok = run->runUntil(o.seconds);
   }
-  run->quit();
-  if (!ok) {
-    std::cerr << "eggspire: " << run->error() << '\n';
-    return 2;
-  }
-  const std::string text = run->report().dump(2);
-  std::cout << text << '\n';
-  if (!o.reportFile.empty()) {
-    std::ofstream out(o.reportFile);
-    out << text << '\n';
-    if (!out) {
-      std::cerr << "eggspire: cannot write the report to '" << o.reportFile << "'\n";
-      return 1;
-    }
-  }
-  return 0;
+  return finishHeadlessRun(*run, ok, o);
 }
 
 }  // namespace egg

@@ -41,14 +41,8 @@ void setHits(const ObjectRef& obj, bool on) {
   if (auto* img = obj->getComponent<Image>()) img->raycastTarget = on;
 }
 
-// Into the label's own string, and only when the digits change.
 void showWholeSeconds(Text* label, float seconds) {
-  if (!label) return;
-  char buf[16];
-  const int whole = static_cast<int>(std::nearbyint(seconds));  // halves to even
-  const char* end = std::to_chars(buf, buf + sizeof buf, whole).ptr;
-  const std::string_view digits(buf, static_cast<size_t>(end - buf));
-  if (label->text != digits) label->text.assign(digits);
+  if (label) label->showNumber(static_cast<int>(std::nearbyint(seconds)));  // halves to even
 }
 }  // namespace
 

@@ -24,8 +24,7 @@ void showMetres(Text* label, float metres) {
   const double whole = static_cast<double>(std::nearbyint(metres)) + 0.0;  // + 0.0 turns -0 into 0
   char* end = std::to_chars(buf, buf + sizeof buf - 1, whole, std::chars_format::fixed, 0).ptr;
   *end++ = 'm';
-  const std::string_view shown(buf, static_cast<size_t>(end - buf));
-  if (label->text != shown) label->text.assign(shown);
+  label->show(std::string_view(buf, static_cast<size_t>(end - buf)));
 }
 
 int truncatedToInt(float v) {

@@ -11,14 +11,8 @@
 namespace egg {
 
 namespace {
-// Digits go into the label's own string, so no allocation once it has grown, and a text that
-// did not change is left alone and not laid out again.
 void showCount(Text* label, int value) {
-  if (!label) return;
-  char buf[16];
-  const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-  const std::string_view digits(buf, static_cast<size_t>(end - buf));
-  if (label->text != digits) label->text.assign(digits);
+  if (label) label->showNumber(value);
 }
 }  // namespace
 

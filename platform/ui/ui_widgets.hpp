@@ -1,5 +1,7 @@
 #pragma once
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "platform/core/component.hpp"
 
@@ -43,6 +45,17 @@ public:
 class Text final : public Component {
 public:
   std::string text;
+
+  // Labels refreshed every frame: the text is only replaced when it changed, so a steady label
+  // neither allocates nor is laid out again.
+  void show(std::string_view shown) {
+    if (text != shown) text.assign(shown);
+  }
+  void showNumber(int value) {
+    char buf[16];
+    const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    show(std::string_view(buf, static_cast<size_t>(end - buf)));
+  }
   vec4 color{1.f, 1.f, 1.f, 1.f};
   float fontSize = 48.f;
 

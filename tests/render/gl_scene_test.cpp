@@ -16,6 +16,7 @@
 #include "platform/render/render_world.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_widgets.hpp"
+#include "tests/support/offscreen_gl.hpp"
 #include "tests/support/game_harness.hpp"
 
 namespace egg {
@@ -23,23 +24,8 @@ namespace {
 
 class GlOffscreen : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    WindowConfig config;
-    config.offscreen = true;
-    config.width = 360;
-    config.height = 640;
-    window_ = Window::open(config, &error).release();
-    ASSERT_NE(window_, nullptr) << error;
-    renderer_ = GlRenderer::create(&error).release();
-    ASSERT_NE(renderer_, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete window_;
-    renderer_ = nullptr;
-    window_ = nullptr;
-  }
+  static void SetUpTestSuite() { test::openOffscreenGl(360, 640, window_, renderer_); }
+  static void TearDownTestSuite() { test::closeOffscreenGl(window_, renderer_); }
   void SetUp() override {
     if (!renderer_) GTEST_SKIP() << "no offscreen GL context";
     renderer_->setQuality(nullptr);

@@ -10,29 +10,15 @@
 #include "platform/render/gl/gl_renderer.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_widgets.hpp"
+#include "tests/support/offscreen_gl.hpp"
 
 namespace egg {
 namespace {
 
 class GlCanvas : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    WindowConfig config;
-    config.offscreen = true;
-    config.width = 270;
-    config.height = 480;
-    window_ = Window::open(config, &error).release();
-    ASSERT_NE(window_, nullptr) << error;
-    renderer_ = GlRenderer::create(&error).release();
-    ASSERT_NE(renderer_, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete window_;
-    renderer_ = nullptr;
-    window_ = nullptr;
-  }
+  static void SetUpTestSuite() { test::openOffscreenGl(270, 480, window_, renderer_); }
+  static void TearDownTestSuite() { test::closeOffscreenGl(window_, renderer_); }
   void SetUp() override {
     if (!renderer_) GTEST_SKIP() << "no offscreen GL context";
     registerPlatformComponents();
