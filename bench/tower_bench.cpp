@@ -1,26 +1,56 @@
-// The cost of one frame of the game scene while the tower turns and sinks.
+// The cost of one frame of the game scene while a run is played: the tower turns and sinks, the
+// egg jumps (the headless edge-jumping player taps), coins spin, hazards watch for the egg.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "app/headless_runner.hpp"
+#include "game/flow/level_manager.hpp"
 #include "platform/app/log.hpp"
 #include "platform/store/preference_store.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace {
 
+struct PlayedRun {
+  std::unique_ptr<egg::HeadlessRun> run;
+  egg::LevelManager* manager = nullptr;
+
+  // A fresh launch, five seconds into its run: past the first recyclings, with routines and
+  // repeats under way.
+  void start(const std::string& data) {
+    run.reset();
+    egg::RunOptions o;
+    o.headless = true;
+    o.bot = true;
+    o.dataFolder = data;
+    run = std::make_unique<egg::HeadlessRun>(o);
+    run->frame();
+    manager = run->engine().scene.find<egg::LevelManager>();
+    manager->GameStart();
+    run->runUntil(5);
+  }
+};
+
 // beatBest: the run is past its best distance, which is then stored in every frame.
 void runTower(benchmark::State& state, bool beatBest) {
   egg::Log::instance().setEcho(false);
   egg::test::TempFolder data;
   if (!beatBest) egg::PreferenceStore::open(data.path() + "/preferences.db")->setFloat("PlayerBestDistance", 1e9f);
-  egg::RunOptions o;
-  o.headless = true;
-  o.dataFolder = data.path();
-  egg::HeadlessRun run(o);
-  run.frame();
-  run.engine().scene.findAllByTypeName("LevelManager")[0]->callMethod("GameStart");
-  run.runUntil(5);  // past the first recyclings, with routines and repeats under way
-  for (auto _ : state) run.frame();
+  PlayedRun played;
+  played.start(data.path());
+  long restarts = 0;
+  for (auto _ : state) {
+    played.run->frame();
+    if (!played.manager->gamePlaying) {
+      // The egg fell: only frames of a run in play are measured.
+      state.PauseTiming();
+      played.start(data.path());
+      ++restarts;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["restarts"] = static_cast<double>(restarts);
 }
 
 void BM_TowerFrame(benchmark::State& state) { runTower(state, false); }

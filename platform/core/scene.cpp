@@ -4,6 +4,7 @@
 
 #include "platform/app/engine.hpp"
 #include "platform/app/log.hpp"
+#include "platform/data/component_registry.hpp"
 #include "platform/data/scene_builder.hpp"
 
 namespace egg {
@@ -116,7 +117,7 @@ void Scene::flushStarts() {
   pendingStart_.clear();
 }
 
-void Scene::runFrameHook(void (Component::*hook)()) {
+void Scene::runFrameHook(void (Component::*hook)(), unsigned hookBit) {
   const size_t n = objects_.size();
   for (size_t i = 0; i < n; ++i) {
     GameObject* g = objects_[i].get();
@@ -124,7 +125,7 @@ void Scene::runFrameHook(void (Component::*hook)()) {
     const size_t m = g->components_.size();
     for (size_t j = 0; j < m; ++j) {
       Component* c = g->components_[j].get();
-      if (!c->started_ || !c->enabled_ || !c->alive()) continue;
+      if (!(c->type_->frameHooks & hookBit) || !c->started_ || !c->enabled_ || !c->alive()) continue;
       (c->*hook)();
       if (!g->alive() || !g->activeInHierarchy()) break;
     }
@@ -169,7 +170,7 @@ void Scene::destroyNow(GameObject& obj) {
   obj.markDestroyed();
   if (Transform* p = obj.transform().parent()) {
     p->detachChild(&obj.transform());
-    obj.transform().parent_ = nullptr;
+    obj.transform().setParentPointer(nullptr);
   }
   dying_.insert(dying_.end(), subtree.begin(), subtree.end());
 }

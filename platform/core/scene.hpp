@@ -64,7 +64,8 @@ public:
   void activateRoots(size_t firstIndex);  // creation hooks of objects built from index on
   void flushStarts();
   void forEachComponent(const std::function<void(Component&)>& fn, bool startedOnly = true);
-  void runFrameHook(void (Component::*hook)());
+  // hookBit (FrameHookBits) names the hook; classes that do not override it are skipped.
+  void runFrameHook(void (Component::*hook)(), unsigned hookBit);
   void collectDestroyed();
   void destroyDue();  // delayed destroys whose deadline has passed, now
   // Destroys every object that does not survive scene loads, now (used when a scene is replaced).

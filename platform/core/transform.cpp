@@ -13,19 +13,25 @@ glm::mat4 Transform::localMatrix() const {
   return glm::scale(m, localScale_);
 }
 
-glm::mat4 Transform::worldMatrix() const {
-  return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+const Transform::World& Transform::world() const {
+  World& w = world_;
+  if (parent_) {
+    const World& p = parent_->world();
+    if (w.version == version_ && w.parentStamp == p.stamp) return w;
+    w.matrix = p.matrix * localMatrix();
+    w.rotation = p.rotation * localRotation_;
+    w.scale = p.scale * localScale_;
+    w.parentStamp = p.stamp;
+  } else {
+    if (w.version == version_) return w;
+    w.matrix = localMatrix();
+    w.rotation = localRotation_;
+    w.scale = localScale_;
+  }
+  w.version = version_;
+  ++w.stamp;
+  return w;
 }
-
-vec3 Transform::position() const {
-  return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
-}
-
-quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
-
-vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void Transform::setPosition(const vec3& world) {
   setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world);
@@ -54,8 +60,6 @@ void Transform::rotateAround(const vec3& point, const vec3& axis, float degrees)
   setRotation(q * rotation());
 }
 
-vec3 Transform::transformPoint(const vec3& local) const { return vec3(worldMatrix() * glm::vec4(local, 1.f)); }
-
 vec3 Transform::inverseTransformPoint(const vec3& world) const {
   return vec3(glm::inverse(worldMatrix()) * glm::vec4(world, 1.f));
 }
@@ -72,6 +76,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
   vec3 wp = position();
   quat wr = rotation();
   vec3 ws = lossyScale();
+  touched();  // the old hierarchy loses it
   if (parent_) {
     // Leaving a live hierarchy for the top level: it stays in the scene as its own root.
     if (!parent) {
@@ -89,7 +94,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     const vec3 ps = parent_ ? parent_->lossyScale() : vec3(1.f);
     if (ps.x != 0.f && ps.y != 0.f && ps.z != 0.f) setLocalScale(ws / ps);
   }
-  ++version_;
+  touched();
   owner_.hierarchyChanged();
 }
 

@@ -11,8 +11,9 @@ class GameObject;
 
 enum class Space { Self, World };
 
-// Position, rotation and scale relative to the parent; world values are derived on demand
-// (hierarchies here are shallow, so walking up is cheaper than keeping caches coherent).
+// Position, rotation and scale relative to the parent. World values are cached: a read walks up
+// comparing versions and recomputes only what changed above it, so nothing has to push
+// invalidations down to children.
 class Transform {
 public:
   explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -24,13 +25,13 @@ public:
   const vec3& localPosition() const { return localPosition_; }
   const quat& localRotation() const { return localRotation_; }
   const vec3& localScale() const { return localScale_; }
-  void setLocalPosition(const vec3& p) { localPosition_ = p; ++version_; }
-  void setLocalRotation(const quat& q) { localRotation_ = glm::normalize(q); ++version_; }
-  void setLocalScale(const vec3& s) { localScale_ = s; ++version_; }
+  void setLocalPosition(const vec3& p) { localPosition_ = p; touched(); }
+  void setLocalRotation(const quat& q) { localRotation_ = glm::normalize(q); touched(); }
+  void setLocalScale(const vec3& s) { localScale_ = s; touched(); }
 
-  vec3 position() const;
-  quat rotation() const;
-  vec3 lossyScale() const;
+  vec3 position() const { return vec3(world().matrix[3]); }
+  quat rotation() const { return world().rotation; }
+  vec3 lossyScale() const { return world().scale; }
   void setPosition(const vec3& world);
   void setRotation(const quat& world);
 
@@ -45,8 +46,8 @@ public:
   void rotateAround(const vec3& worldPoint, const vec3& worldAxis, float degrees);
 
   glm::mat4 localMatrix() const;
-  glm::mat4 worldMatrix() const;
-  vec3 transformPoint(const vec3& local) const;
+  const glm::mat4& worldMatrix() const { return world().matrix; }
+  vec3 transformPoint(const vec3& local) const { return vec3(world().matrix * glm::vec4(local, 1.f)); }
   vec3 inverseTransformPoint(const vec3& world) const;
   vec3 transformDirection(const vec3& local) const { return rotation() * local; }
 
@@ -58,12 +59,42 @@ public:
 
   // Bumped on every local change; lets caches (physics, rendering) skip untouched objects.
   uint32_t version() const { return version_; }
+  // Changes whenever the world pose (this object's or any parent's) has been recomputed.
+  uint64_t worldStamp() const { return world().stamp; }
+  // On a top-level object: bumped whenever anything below it (not the object itself) changes its
+  // local pose or is parented in or out. Lets a cache of poses relative to the top skip a
+  // subtree that only moved as a whole.
+  uint32_t descendantVersion() const { return descendantVersion_; }
+  const Transform& top() const {
+    const Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+  }
 
 private:
   friend class GameObject;
   friend class Scene;
   friend class SceneBuilder;
   void detachChild(Transform* c);
+  void setParentPointer(Transform* p) {
+    touched();
+    parent_ = p;
+    touched();
+  }
+  void touched() {
+    ++version_;
+    if (parent_) ++const_cast<Transform&>(parent_->top()).descendantVersion_;
+  }
+
+  struct World {
+    glm::mat4 matrix{1.f};
+    quat rotation{1.f, 0.f, 0.f, 0.f};
+    vec3 scale{1.f};
+    uint64_t stamp = 0;
+    uint64_t parentStamp = 0;
+    uint32_t version = ~0u;  // the local version it was computed from
+  };
+  const World& world() const;
 
   GameObject& owner_;
   vec3 localPosition_{0.f};
@@ -72,6 +103,8 @@ private:
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint32_t version_ = 0;
+  uint32_t descendantVersion_ = 0;
+  mutable World world_;
 };
 
 }  // namespace egg

@@ -28,12 +28,13 @@ ComponentRegistry& ComponentRegistry::instance() {
 }
 
 void ComponentRegistry::addType(std::string name, const std::type_info& t,
-                                std::function<std::unique_ptr<Component>()> make) {
+                                std::function<std::unique_ptr<Component>()> make, unsigned frameHooks) {
   if (byName_.count(name)) return;  // registering twice (tests, several entry points) is harmless
   auto type = std::make_unique<ComponentType>();
   type->name = name;
   type->type = std::type_index(t);
   type->make = std::move(make);
+  type->frameHooks = frameHooks;
   auto probe = type->make();
   MethodCollector mc(*type);
   probe->reflect(mc);

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 
@@ -12,6 +13,24 @@ namespace egg {
 
 class Component;
 
+// The per-frame hooks; a class that leaves one alone is skipped by the scene's walk for it.
+enum FrameHookBits : unsigned {
+  kPhysicsStepHook = 1u << 0,
+  kFrameHook = 1u << 1,
+  kLateFrameHook = 1u << 2,
+  kAllFrameHooks = 7u,
+};
+
+// Which of the per-frame hooks T overrides (anywhere below Component): a hook it inherits
+// unchanged keeps Component's member type.
+template <class T>
+constexpr unsigned frameHooksOf() {
+  using Plain = void (Component::*)();
+  return (std::is_same_v<decltype(&T::onPhysicsStep), Plain> ? 0u : kPhysicsStepHook) |
+         (std::is_same_v<decltype(&T::onFrame), Plain> ? 0u : kFrameHook) |
+         (std::is_same_v<decltype(&T::onLateFrame), Plain> ? 0u : kLateFrameHook);
+}
+
 // What the engine knows of one component class: its scene-data name, how to make one and the
 // methods that buttons, timed repeats and the headless runner may call by name.
 struct ComponentType {
@@ -20,6 +39,7 @@ struct ComponentType {
   std::function<std::unique_ptr<Component>()> make;
   std::map<std::string, std::function<void(Component&)>, std::less<>> methods;
   std::map<std::string, std::function<Routine(Component&)>, std::less<>> routines;
+  unsigned frameHooks = kAllFrameHooks;
   bool hasMethod(std::string_view m) const { return methods.count(m) || routines.count(m); }
 };
 
@@ -29,7 +49,7 @@ public:
 
   template <class T>
   void add(std::string name) {
-    addType(std::move(name), typeid(T), [] { return std::unique_ptr<Component>(new T()); });
+    addType(std::move(name), typeid(T), [] { return std::unique_ptr<Component>(new T()); }, frameHooksOf<T>());
   }
   const ComponentType* find(std::string_view name) const;
   const ComponentType* find(const std::type_info& t) const;
@@ -41,7 +61,8 @@ public:
   std::vector<std::string> names() const;
 
 private:
-  void addType(std::string name, const std::type_info& t, std::function<std::unique_ptr<Component>()> make);
+  void addType(std::string name, const std::type_info& t, std::function<std::unique_ptr<Component>()> make,
+               unsigned frameHooks);
   std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
   std::unordered_map<std::type_index, ComponentType*> byType_;
 };

@@ -206,7 +206,7 @@ GameObject* SceneBuilder::build(const Blueprint& bp, Transform* parent, GameObje
   g.survives_ = bp.keepAcrossLoads;
   g.templateName_ = bp.templateName;
   if (parent) {
-    g.transform().parent_ = parent;
+    g.transform().setParentPointer(parent);
     parent->children_.push_back(&g.transform());
   }
   g.transform().setLocalPosition(bp.position);

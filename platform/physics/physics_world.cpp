@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/app/engine.hpp"
@@ -35,13 +37,14 @@ enum : int {
   kQuery = 1 << 5,
 };
 constexpr int kSolid = kStatic | kKinematic | kDynamic;
-constexpr int kUserCollider = 1, kUserBody = 2;
+constexpr int kUserCollider = 1, kUserBody = 2, kUserGroup = 3;
 // Resting contacts flicker around distance 0; anything this close counts as touching.
 constexpr float kTouching = 0.01f;
 constexpr float kMinExtent = 1e-3f;
 constexpr float kMinMass = 1e-4f;
 
 struct BodySlot;
+struct GroupSlot;
 
 struct ColliderSlot {
   Collider* c = nullptr;
@@ -53,12 +56,33 @@ struct ColliderSlot {
   bool trigger = false;
   vec3 scale{1.f};
   vec3 dims{0.f};  // box half extents; sphere (r); capsule (r, half straight length)
-  std::unique_ptr<btCollisionShape> shape;    // standalone colliders only
-  std::unique_ptr<btCollisionObject> object;  // standalone colliders only
+  std::unique_ptr<btCollisionShape> shape;    // group members and followers
+  std::unique_ptr<btCollisionObject> object;  // followers only
   BodySlot* body = nullptr;                   // a solid part of its object's body
-  int child = -1;                             // its index in the body's compound
+  GroupSlot* group = nullptr;                 // a static collider: one child of its group's compound
+  int child = -1;                             // its index in the body's or the group's compound
   bool follower = false;                      // a trigger riding on its object's body
   uint64_t poseKey = 0;
+  btTransform rel = btTransform::getIdentity();      // pose in its group's frame
+  btTransform prevRel = btTransform::getIdentity();  // ... as the Bullet world had it before this sync
+  uint64_t relKey = 0;
+};
+
+// Every static collider under one top-level object, of one layer, solid or trigger: one compound in
+// the Bullet world. A tower piece moves as a whole every step; this way that is one pose and one
+// box to update instead of one per platform segment and coin.
+struct GroupSlot {
+  const Transform* root = nullptr;
+  ObjectRef rootObject;
+  int layer = 0;
+  bool trigger = false;
+  size_t index = 0;  // in Impl::groups
+  std::vector<ColliderSlot*> members;  // by child index
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btCollisionObject> object;
+  uint64_t rootStamp = 0;
+  uint32_t descendantsSeen = 0;
+  vec3 rootScale{1.f};
 };
 
 struct BodySlot {
@@ -105,6 +129,17 @@ quat gq(const btQuaternion& q) { return quat(q.w(), q.x(), q.y(), q.z()); }
 uint64_t poseKeyOf(const Transform& t) {
   uint64_t h = 1469598103934665603ull;
   for (const Transform* p = &t; p; p = p->parent()) {
+    h = (h ^ p->version()) * 1099511628211ull;
+    h = (h ^ reinterpret_cast<uintptr_t>(p)) * 1099511628211ull;
+  }
+  return h;
+}
+
+// Changes whenever a transform between the collider and its top-level object (the collider's own
+// included, the top excluded) is touched.
+uint64_t relKeyOf(const Transform& t, const Transform& top) {
+  uint64_t h = 1469598103934665603ull;
+  for (const Transform* p = &t; p && p != &top; p = p->parent()) {
     h = (h ^ p->version()) * 1099511628211ull;
     h = (h ^ reinterpret_cast<uintptr_t>(p)) * 1099511628211ull;
   }
@@ -211,12 +246,17 @@ struct PhysicsWorld::Impl {
   explicit Impl(Engine& e) : engine(e) {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);  // static pieces update their own boxes when they move
+    // The whole tower moves every step: finding new pairs once in the step's broadphase pass is
+    // far cheaper than a tree search for every collider as it moves.
+    broadphase.m_deferedcollide = true;
   }
   ~Impl() {
     for (auto& b : bodies)
       if (b->body) world.removeRigidBody(b->body.get());
     for (auto& c : colliders)
       if (c->object) world.removeCollisionObject(c->object.get());
+    for (auto& g : groups)
+      if (!g->members.empty()) world.removeCollisionObject(g->object.get());
   }
 
   Engine& engine;
@@ -229,6 +269,11 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<ColliderSlot>> colliders;
   std::vector<std::unique_ptr<BodySlot>> bodies;
   std::unordered_map<const GameObject*, BodySlot*> bodyOf;
+  std::vector<std::unique_ptr<GroupSlot>> groups;
+  std::map<std::tuple<const Transform*, int, bool>, GroupSlot*> groupOf;
+  std::vector<ColliderSlot*> followers;
+  std::vector<ColliderSlot*> regroup;  // members whose group no longer fits, placed again after a sync pass
+  std::vector<ColliderSlot*> moved;    // members that moved within their group in this update
   uint32_t nextId = 1;
   bool structureDirty = false;
   uint64_t syncCount = 0;
@@ -246,6 +291,10 @@ struct PhysicsWorld::Impl {
 
   ColliderSlot* colliderOf(const btCollisionObject* o, int index) const {
     if (o->getUserIndex() == kUserCollider) return static_cast<ColliderSlot*>(o->getUserPointer());
+    if (o->getUserIndex() == kUserGroup) {
+      auto* g = static_cast<GroupSlot*>(o->getUserPointer());
+      return index >= 0 && size_t(index) < g->members.size() ? g->members[index] : nullptr;
+    }
     if (o->getUserIndex() != kUserBody) return nullptr;
     auto* b = static_cast<BodySlot*>(o->getUserPointer());
     if (index >= 0 && size_t(index) < b->children.size() && b->children[index]) return b->children[index];
@@ -254,14 +303,21 @@ struct PhysicsWorld::Impl {
     return nullptr;
   }
 
-  const GameObject* objectOf(const btCollisionObject* o) const {
-    if (o->getUserIndex() == kUserCollider) return &static_cast<ColliderSlot*>(o->getUserPointer())->c->gameObject();
-    if (o->getUserIndex() == kUserBody) return static_cast<BodySlot*>(o->getUserPointer())->obj;
-    return nullptr;
+  // Whether a query that sees `layers` may look at this object at all.
+  bool visible(const btCollisionObject* o, uint32_t layers) const {
+    const GameObject* g = nullptr;
+    if (o->getUserIndex() == kUserCollider) g = &static_cast<ColliderSlot*>(o->getUserPointer())->c->gameObject();
+    if (o->getUserIndex() == kUserBody) g = static_cast<BodySlot*>(o->getUserPointer())->obj;
+    if (o->getUserIndex() == kUserGroup) {
+      const auto* group = static_cast<GroupSlot*>(o->getUserPointer());
+      return group->rootObject && group->layer >= 0 && group->layer < 32 && (layers & (1u << group->layer)) != 0;
+    }
+    return g && g->alive() && layerIn(*g, layers);
   }
 
   btTransform worldOf(const ColliderSlot& s) const {
     if (s.object) return s.object->getWorldTransform();
+    if (s.group) return s.group->object->getWorldTransform() * s.rel;
     if (s.body && s.body->body && s.child >= 0)
       return s.body->body->getWorldTransform() * s.body->compound->getChildTransform(s.child);
     return standalonePose(*s.c);
@@ -279,7 +335,9 @@ struct PhysicsWorld::Impl {
       world.removeCollisionObject(s.object.get());
       s.object.reset();
       s.shape.reset();
+      followers.erase(std::remove(followers.begin(), followers.end(), &s), followers.end());
     }
+    if (s.group) leaveGroup(s);
     if (BodySlot* b = s.body) {
       b->parts.erase(std::remove(b->parts.begin(), b->parts.end(), &s), b->parts.end());
       std::replace(b->children.begin(), b->children.end(), &s, static_cast<ColliderSlot*>(nullptr));
@@ -303,7 +361,12 @@ struct PhysicsWorld::Impl {
       b->dirty = true;
       return;
     }
-    s.follower = b != nullptr;
+    if (!b) {
+      joinGroup(s);
+      return;
+    }
+    s.follower = true;
+    followers.push_back(&s);
     const Transform& t = c.transform();
     s.scale = t.lossyScale();
     s.dims = scaledDims(s.desc, s.scale);
@@ -317,10 +380,142 @@ struct PhysicsWorld::Impl {
     s.object->setUserIndex(kUserCollider);
     s.object->setUserPointer(&s);
     s.poseKey = poseKeyOf(t);
-    if (s.trigger)
-      world.addCollisionObject(s.object.get(), kTrigger, kProbe);
+    world.addCollisionObject(s.object.get(), kTrigger, kProbe);
+  }
+
+  void addToWorld(btCollisionObject* o, bool trigger) {
+    if (trigger)
+      world.addCollisionObject(o, kTrigger, kProbe);
     else
-      world.addCollisionObject(s.object.get(), kStatic, kDynamic | kQuery | kProbe);
+      world.addCollisionObject(o, kStatic, kDynamic | kQuery | kProbe);
+  }
+
+  void joinGroup(ColliderSlot& s) {
+    const Collider& c = *s.c;
+    const Transform& t = c.transform();
+    const Transform& top = t.top();
+    const int layer = c.gameObject().layer();
+    GroupSlot*& g = groupOf[std::make_tuple(&top, layer, s.trigger)];
+    if (!g) {
+      auto made = std::make_unique<GroupSlot>();
+      made->root = &top;
+      made->rootObject = &top.gameObject();
+      made->layer = layer;
+      made->trigger = s.trigger;
+      made->index = groups.size();
+      made->compound = std::make_unique<btCompoundShape>(true);
+      made->object = std::make_unique<btCollisionObject>();
+      made->object->setCollisionShape(made->compound.get());
+      made->object->setWorldTransform(bodyPose(top));
+      made->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                      (s.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+      made->object->setActivationState(ISLAND_SLEEPING);  // moved by us, not by the solver
+      made->object->setUserIndex(kUserGroup);
+      made->object->setUserPointer(made.get());
+      made->rootStamp = top.worldStamp();
+      made->rootScale = top.lossyScale();
+      made->descendantsSeen = top.descendantVersion();
+      g = made.get();
+      groups.push_back(std::move(made));
+    }
+    s.scale = t.lossyScale();
+    s.dims = scaledDims(s.desc, s.scale);
+    s.shape = makeShape(s.desc.kind, s.dims);
+    // Relative to the root as it stands now; a group lagging behind its root is moved there by
+    // its next update, this member included.
+    s.rel = bodyPose(top).inverse() * standalonePose(c);
+    s.prevRel = s.rel;
+    s.relKey = relKeyOf(t, top);
+    s.group = g;
+    s.child = int(g->members.size());
+    g->members.push_back(&s);
+    g->compound->addChildShape(s.rel, s.shape.get());
+    if (g->members.size() == 1)
+      addToWorld(g->object.get(), g->trigger);
+    else
+      world.updateSingleAabb(g->object.get());
+  }
+
+  void leaveGroup(ColliderSlot& s) {
+    GroupSlot& g = *s.group;
+    const size_t i = size_t(s.child);
+    // Bullet moves the last child into the gap; the member list follows it.
+    g.compound->removeChildShapeByIndex(s.child);
+    g.members[i] = g.members.back();
+    g.members[i]->child = int(i);
+    g.members.pop_back();
+    s.group = nullptr;
+    s.child = -1;
+    s.shape.reset();
+    regroup.erase(std::remove(regroup.begin(), regroup.end(), &s), regroup.end());
+    if (!g.members.empty()) {
+      g.compound->recalculateLocalAabb();
+      world.updateSingleAabb(g.object.get());
+      return;
+    }
+    world.removeCollisionObject(g.object.get());
+    groupOf.erase(std::make_tuple(g.root, g.layer, g.trigger));
+    const size_t at = g.index;
+    if (at + 1 != groups.size()) {
+      groups[at] = std::move(groups.back());
+      groups[at]->index = at;
+    }
+    groups.pop_back();
+  }
+
+  // Brings one group up to date: members that moved within it, then the group as a whole.
+  void updateGroup(GroupSlot& g) {
+    if (!g.rootObject) return;  // its members went with it; the step's sync clears them out
+    const Transform& root = *g.root;
+    moved.clear();
+    if (root.descendantVersion() != g.descendantsSeen) {
+      g.descendantsSeen = root.descendantVersion();
+      const btTransform toGroup = bodyPose(root).inverse();
+      for (size_t i = 0; i < g.members.size(); ++i) {
+        ColliderSlot& m = *g.members[i];
+        if (m.life.expired()) continue;
+        const Transform& t = m.c->transform();
+        const uint64_t k = relKeyOf(t, root);
+        if (k == m.relKey) continue;
+        if (&t.top() != &root || t.lossyScale() != m.scale) {
+          regroup.push_back(&m);
+          continue;
+        }
+        m.relKey = k;
+        btTransform rel = toGroup * standalonePose(*m.c);
+        // A coin spinning in place changes nothing a sphere can show.
+        if (m.desc.kind == ShapeKind::Sphere && (rel.getOrigin() - m.rel.getOrigin()).length2() < 1e-10f) continue;
+        m.prevRel = m.rel;
+        m.rel = rel;
+        g.compound->updateChildTransform(int(i), rel, false);
+        moved.push_back(&m);
+      }
+      if (!moved.empty()) g.compound->recalculateLocalAabb();
+    }
+    const uint64_t stamp = root.worldStamp();
+    if (stamp == g.rootStamp && moved.empty()) return;
+    if (stamp != g.rootStamp && root.lossyScale() != g.rootScale) {
+      // Every member's size and place in the group change: build them all again.
+      g.rootScale = root.lossyScale();
+      for (ColliderSlot* m : g.members) regroup.push_back(m);
+    }
+    g.rootStamp = stamp;
+    const btTransform was = g.object->getWorldTransform();
+    const btTransform now = bodyPose(root);
+    g.object->setWorldTransform(now);
+    world.updateSingleAabb(g.object.get());
+    if (!g.trigger)
+      for (const Carry& c : carries)
+        if (c.onto->group == &g) carry(*c.body, (now * c.onto->rel) * (was * c.onto->prevRel).inverse());
+    for (ColliderSlot* m : moved) m->prevRel = m->rel;
+  }
+
+  void placeRegrouped() {
+    while (!regroup.empty()) {
+      ColliderSlot* m = regroup.back();
+      regroup.pop_back();
+      place(*m);
+    }
   }
 
   void rebuild(BodySlot& b) {
@@ -388,17 +583,12 @@ struct PhysicsWorld::Impl {
     uint64_t k = poseKeyOf(t);
     if (k == s.poseKey) return;
     if (t.lossyScale() != s.scale) {
-      place(s);
+      regroup.push_back(&s);  // built again at its new size once the walk is done
       return;
     }
     s.poseKey = k;
-    const btTransform was = s.object->getWorldTransform();
-    const btTransform now = standalonePose(*s.c);
-    s.object->setWorldTransform(now);
+    s.object->setWorldTransform(standalonePose(*s.c));
     world.updateSingleAabb(s.object.get());
-    if (!s.trigger)
-      for (const Carry& c : carries)
-        if (c.onto == &s) carry(*c.body, now * was.inverse());
   }
 
   // Moves a body by the motion of what it stands on, so a sinking, turning piece takes it along
@@ -469,21 +659,49 @@ struct PhysicsWorld::Impl {
     for (auto& up : colliders) {
       ColliderSlot& s = *up;
       const Collider& c = *s.c;
-      bool replace = (!s.object && !s.body) || c.isTrigger != s.trigger || c.center != s.center ||
-                     !(c.shape() == s.desc);
+      bool replace = (!s.object && !s.body && !s.group) || c.isTrigger != s.trigger || c.center != s.center ||
+                     !(c.shape() == s.desc) || (s.group && c.gameObject().layer() != s.group->layer);
       if (!replace && structureDirty) {
         bool hasBody = bodyFor(c.gameObject()) != nullptr;
         replace = s.trigger ? s.follower != hasBody : (s.body != nullptr) != hasBody;
       }
-      if (replace)
-        place(s);
-      else if (s.object)
-        followTransform(s);
+      if (replace) place(s);
     }
     structureDirty = false;
+    syncLayers(kAllLayers, false);
+  }
+
+  static bool changedShape(const ColliderSlot& s) {
+    const Collider& c = *s.c;
+    return c.isTrigger != s.trigger || c.center != s.center || !(c.shape() == s.desc);
+  }
+
+  static bool groupIn(const GroupSlot& g, uint32_t layers) {
+    return g.layer >= 0 && g.layer < 32 && (layers & (1u << g.layer)) != 0;
+  }
+
+  // Brings the colliders and bodies of the given layers up to date. A query runs this alone: the
+  // hazards ask every frame for the egg's layer, which then costs nothing for the tower's pieces.
+  // A collider moved to another layer, or a body joining, is taken up by the step's whole sync.
+  void syncLayers(uint32_t layers, bool checkShapes) {
+    if (checkShapes) {
+      for (ColliderSlot* s : followers)
+        if (!s->life.expired() && changedShape(*s)) regroup.push_back(s);
+      for (auto& g : groups)
+        if (groupIn(*g, layers))
+          for (ColliderSlot* m : g->members)
+            if (!m->life.expired() && changedShape(*m)) regroup.push_back(m);
+      placeRegrouped();
+    }
+    for (ColliderSlot* s : followers)
+      if (!s->life.expired() && layerIn(s->c->gameObject(), layers)) followTransform(*s);
+    for (size_t i = 0; i < groups.size(); ++i)
+      if (groupIn(*groups[i], layers)) updateGroup(*groups[i]);
+    placeRegrouped();
 
     for (auto& up : bodies) {
       BodySlot& b = *up;
+      if (b.life.expired() || !layerIn(*b.obj, layers)) continue;
       if (b.dirty || !(settingsOf(*b.rb) == b.applied)) {
         rebuild(b);
         continue;
@@ -553,8 +771,8 @@ struct PhysicsWorld::Impl {
       rb.velocity = gv(body.getLinearVelocity());
       b.lastVelocity = rb.velocity;
     }
-    for (auto& up : colliders)
-      if (up->follower && up->object) followTransform(*up);
+    for (ColliderSlot* f : followers) followTransform(*f);
+    placeRegrouped();
 
     findContacts();
     findTriggers();
@@ -606,7 +824,7 @@ struct PhysicsWorld::Impl {
   }
 
   void noteCarry(ColliderSlot& under, ColliderSlot& on) {
-    if (!under.object || under.trigger || !on.body || on.body->applied.kinematic) return;
+    if (!under.group || under.trigger || !on.body || on.body->applied.kinematic) return;
     for (const Carry& c : carries)
       if (c.onto == &under && c.body == on.body) return;
     carries.push_back({&under, on.body});
@@ -645,8 +863,7 @@ struct PhysicsWorld::Impl {
     // Every trigger pair has a body on one side, so probing from the bodies finds them all.
     for (auto& b : bodies)
       if (!b->children.empty()) probe(b->body.get(), kTrigger);
-    for (auto& c : colliders)
-      if (c->follower && c->object) probe(c->object.get(), kTrigger | kSolid);
+    for (ColliderSlot* f : followers) probe(f->object.get(), kTrigger | kSolid);
     auto byKey = [](const TriggerPair& x, const TriggerPair& y) { return x.key < y.key; };
     std::sort(triggersNow.begin(), triggersNow.end(), byKey);
     triggersNow.erase(std::unique(triggersNow.begin(), triggersNow.end(),
@@ -710,12 +927,11 @@ struct PhysicsWorld::Impl {
     ColliderSlot* best = nullptr;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       if (!RayResultCallback::needsCollision(proxy)) return false;
-      const GameObject* g = impl->objectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-      return g && g->alive() && layerIn(*g, layers);
+      return impl->visible(static_cast<const btCollisionObject*>(proxy->m_clientObject), layers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
       ColliderSlot* s = impl->colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-      if (!s || s->trigger || r.m_hitFraction > m_closestHitFraction || impl->contains(*s, from))
+      if (!s || s->trigger || s->life.expired() || r.m_hitFraction > m_closestHitFraction || impl->contains(*s, from))
         return m_closestHitFraction;
       m_closestHitFraction = r.m_hitFraction;
       m_collisionObject = r.m_collisionObject;
@@ -732,8 +948,7 @@ struct PhysicsWorld::Impl {
     uint32_t layers = kAllLayers;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       if (!ContactResultCallback::needsCollision(proxy)) return false;
-      const GameObject* g = impl->objectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-      return g && g->alive() && layerIn(*g, layers);
+      return impl->visible(static_cast<const btCollisionObject*>(proxy->m_clientObject), layers);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                              const btCollisionObjectWrapper* w1, int, int i1) override {
@@ -741,7 +956,7 @@ struct PhysicsWorld::Impl {
       const bool swapped = w0->getCollisionObject() == self;
       ColliderSlot* s = impl->colliderOf(swapped ? w1->getCollisionObject() : w0->getCollisionObject(),
                                          swapped ? i1 : i0);
-      if (s && !s->trigger) impl->found.push_back(s);
+      if (s && !s->trigger && !s->life.expired()) impl->found.push_back(s);
       return 0;
     }
   };
@@ -827,7 +1042,7 @@ bool PhysicsWorld::raycast(vec3 origin, vec3 dir, float maxDistance, RaycastHit&
   hit = RaycastHit{};
   const float len = glm::length(dir);
   if (!(len > 1e-8f) || !(maxDistance > 0.f)) return false;
-  impl_->sync();
+  impl_->syncLayers(layerMask, true);
   const float dist = std::min(maxDistance, 1e6f);
   const vec3 d = dir / len;
   Impl::RayCallback cb;
@@ -854,7 +1069,7 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(vec3 centre, float radius, ui
 void PhysicsWorld::overlapSphere(vec3 centre, float radius, uint32_t layerMask, std::vector<Collider*>& out) {
   out.clear();
   if (!(radius > 0.f)) return;  // a point query would only find what contains it, which never counts
-  impl_->sync();
+  impl_->syncLayers(layerMask, true);
   btSphereShape sphere(radius);
   btCollisionObject query;
   query.setCollisionShape(&sphere);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/app/engine.hpp"
+#include "platform/data/component_registry.hpp"
 #include "platform/net/web_requests.hpp"
 
 namespace egg {
@@ -36,7 +37,7 @@ void Engine::frame(double elapsedSeconds) {
     time.fixedTime += Time::kFixedDelta;
     time.time = time.fixedTime;
     time.delta = time.fixedDelta();
-    scene.runFrameHook(&Component::onPhysicsStep);
+    scene.runFrameHook(&Component::onPhysicsStep, kPhysicsStepHook);
     if (physicsStep) physicsStep(*this, time.fixedDelta());
     scene.flushStarts();
   }
@@ -45,12 +46,12 @@ void Engine::frame(double elapsedSeconds) {
   time.delta = frameDelta;
   // 5. frame hooks
   scene.flushStarts();
-  scene.runFrameHook(&Component::onFrame);
+  scene.runFrameHook(&Component::onFrame, kFrameHook);
   // 6. routines waiting on frames, seconds or conditions, 7. timed repeats
   routines.resumeFrameWaits();
   routines.runTimedRepeats();
   // 8. late frame
-  scene.runFrameHook(&Component::onLateFrame);
+  scene.runFrameHook(&Component::onLateFrame, kLateFrameHook);
   // 9. render (and became-invisible reports)
   if (renderPhase) renderPhase(*this);
   if (mixerFollowsFrames) mixer.advance(time.unscaledDelta);
