@@ -8,8 +8,12 @@
 
 namespace egg {
 
-bool edgeBotWantsTap(Engine& engine) {
-  CharController* egg = engine.scene.find<CharController>();
+EdgeBot::EdgeBot() = default;
+EdgeBot::~EdgeBot() = default;
+
+bool EdgeBot::wantsTap(Engine& engine) {
+  if (!egg_) egg_ = engine.scene.find<CharController>();
+  CharController* egg = egg_.get();
   if (!egg || !egg->isActiveAndEnabled() || !egg->isGrounded || !engine.physics) return false;
   // The tower turns its arcs under the egg from -x towards +x: look a few degrees that way.
   const vec3 at = egg->transform().position();

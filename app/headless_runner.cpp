@@ -92,7 +92,7 @@ HeadlessRun::~HeadlessRun() = default;
 
 bool HeadlessRun::deliverInputs() {
   InputState& in = engine().input;
-  in.pointerPressedThisFrame = options_.bot && edgeBotWantsTap(engine());
+  in.pointerPressedThisFrame = options_.bot && bot_.wantsTap(engine());
   while (nextTap_ < options_.taps.size() && options_.taps[nextTap_] <= clock_ + kEps) {
     in.pointerPressedThisFrame = true;
     ++nextTap_;

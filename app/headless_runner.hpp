@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/edge_bot.hpp"
 #include "app/game_session.hpp"
 #include "app/options.hpp"
 
@@ -39,6 +40,7 @@ private:
   void writeTrace();
 
   RunOptions options_;
+  EdgeBot bot_;
   std::unique_ptr<GameSession> session_;
   double clock_ = 0;
   long frames_ = 0;

@@ -14,6 +14,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c, const ComponentType&
   c->object_ = this;
   c->type_ = &type;
   components_.push_back(std::move(c));
+  scene_.structureChanged();
   Component& added = *components_.back();
   if (activeInHierarchy_) scene_.componentActivated(added);
   return added;

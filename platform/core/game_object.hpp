@@ -52,8 +52,19 @@ public:
   T* getComponent() const {
     for (auto& c : components_)
       if (c->alive())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = componentAs<T>(c.get())) return t;
     return nullptr;
+  }
+  // c as a T, or null: an exact class match is a pointer compare, a final class needs nothing
+  // more, and only a base class asked for costs a dynamic_cast (which compares class names here).
+  template <class T>
+  static T* componentAs(Component* c) {
+    static const ComponentType* const exact = ComponentRegistry::instance().find(typeid(T));
+    if (exact && &c->type() == exact) return static_cast<T*>(c);
+    if constexpr (std::is_final_v<T>) {
+      if (exact) return nullptr;
+    }
+    return dynamic_cast<T*>(c);
   }
   template <class T>
   T* getComponentInChildren(bool includeInactive = false) const;
@@ -102,7 +113,7 @@ void GameObject::getComponentsInChildren(std::vector<T*>& out, bool includeInact
   if (!alive() || (!includeInactive && !activeInHierarchy_)) return;
   for (auto& c : components_)
     if (c->alive())
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = componentAs<T>(c.get())) out.push_back(t);
   for (Transform* c : transform_.children()) c->gameObject().getComponentsInChildren(out, includeInactive);
 }
 

@@ -15,6 +15,7 @@ Scene::~Scene() = default;
 
 GameObject& Scene::createObject(std::string name, GameObject* parent) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  structureChanged();
   GameObject& g = *objects_.back();
   if (parent) {
     g.transform().setParent(&parent->transform(), false);
@@ -117,18 +118,29 @@ void Scene::flushStarts() {
   pendingStart_.clear();
 }
 
+void Scene::buildHookLists() {
+  for (auto& list : hookLists_) list.clear();
+  for (auto& o : objects_)
+    for (auto& c : o->components_)
+      for (unsigned k = 0; k < 3; ++k)
+        if (c->type_->frameHooks & (1u << k)) hookLists_[k].push_back(c.get());
+  hookListsStale_ = false;
+}
+
 void Scene::runFrameHook(void (Component::*hook)(), unsigned hookBit) {
-  const size_t n = objects_.size();
-  for (size_t i = 0; i < n; ++i) {
-    GameObject* g = objects_[i].get();
+  if (hookListsStale_) buildHookLists();
+  const unsigned k = static_cast<unsigned>(__builtin_ctz(hookBit));
+  // Lists are rebuilt only here, so what a hook creates waits for the next walk, as it always
+  // has; nothing listed is freed before the end of the frame, unless a hook replaces the scene.
+  const std::vector<Component*>& list = hookLists_[k];
+  const uint64_t freed = freed_;
+  for (size_t i = 0, n = list.size(); i < n; ++i) {
+    Component* c = list[i];
+    if (!c->started_ || !c->enabled_ || !c->alive()) continue;
+    const GameObject* g = c->object_;
     if (!g->alive() || !g->activeInHierarchy()) continue;
-    const size_t m = g->components_.size();
-    for (size_t j = 0; j < m; ++j) {
-      Component* c = g->components_[j].get();
-      if (!(c->type_->frameHooks & hookBit) || !c->started_ || !c->enabled_ || !c->alive()) continue;
-      (c->*hook)();
-      if (!g->alive() || !g->activeInHierarchy()) break;
-    }
+    (c->*hook)();
+    if (freed_ != freed) return;
   }
 }
 
@@ -222,13 +234,18 @@ void Scene::collectDestroyed() {
       GameObject& g = *c->object_;
       auto& v = g.components_;
       v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; }), v.end());
+      ++freed_;
+      structureChanged();
     }
     auto dead = std::move(dying_);
     dying_.clear();
     for (GameObject* g : dead) freeObject(*g);
-    if (!dead.empty())
+    if (!dead.empty()) {
       objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return !o->alive(); }),
                      objects_.end());
+      ++freed_;
+      structureChanged();
+    }
   }
 }
 

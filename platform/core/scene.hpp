@@ -51,7 +51,7 @@ public:
       if (o->alive())
         for (auto& c : o->components())
           if (c->alive())
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = GameObject::componentAs<T>(c.get())) out.push_back(t);
     return out;
   }
   std::vector<Component*> findAllByTypeName(std::string_view type) const;
@@ -77,6 +77,9 @@ public:
   const std::string& name() const { return name_; }
   void setName(std::string n) { name_ = std::move(n); }
 
+  // Objects or components were added or freed: the frame hooks' lists are built again.
+  void structureChanged() { hookListsStale_ = true; }
+
   // Called by GameObject and Component as active flags change.
   void componentActivated(Component& c);
   void componentDeactivated(Component& c, bool objectGoingInactive);
@@ -101,6 +104,12 @@ private:
   std::vector<GameObject*> dying_;
   std::vector<Component*> dyingComponents_;
   std::shared_ptr<const SceneData> data_;
+  // Per frame hook, in scene order: the components whose class overrides it. Hooks walk these
+  // instead of every component of every object.
+  std::vector<Component*> hookLists_[3];
+  bool hookListsStale_ = true;
+  uint64_t freed_ = 0;  // bumped whenever memory of objects or components goes
+  void buildHookLists();
 };
 
 }  // namespace egg

@@ -199,6 +199,7 @@ void SceneBuilder::fail(const std::string& jsonPath, const std::string& what) co
 
 GameObject* SceneBuilder::build(const Blueprint& bp, Transform* parent, GameObject* root) {
   GameObject& g = *scene_.objects_.emplace_back(std::make_unique<GameObject>(scene_, bp.name));
+  scene_.structureChanged();
   if (!root) root = &g;
   g.setTag(bp.tag);
   g.setLayer(bp.layer);
