@@ -72,6 +72,7 @@ void mixVoice(V& voice, float gain, float pitch, float* out, std::size_t frames)
 
 Mixer::Mixer(std::size_t oneShotVoices) : oneShots_(std::max<std::size_t>(oneShotVoices, 1)) {
   scratch_.reserve(kBlockFrames * 2);
+  held_.reserve(64 + oneShots_.size());
 }
 
 Mixer::Source* Mixer::findLocked(SourceId id) {
@@ -278,11 +279,29 @@ void Mixer::advance(double seconds) {
   // Only a mistaken step gets near this (millennia of audio); the cap keeps the count exact.
   const std::uint64_t frames = whole < 9.0e15 ? static_cast<std::uint64_t>(whole) : 9000000000000000ull;
   if (frames == 0) return;
-  const std::size_t mixed = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kBlockFrames));
-  scratch_.resize(mixed * 2);  // within the reserved capacity: no allocation
+  const std::size_t last = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kBlockFrames));
   std::lock_guard lock(mutex_);
-  if (frames > mixed) skipLocked(frames - mixed);
-  renderLocked(scratch_.data(), mixed);
+  if (frames > last) skipLocked(frames - last);
+  held_.clear();
+  for (const Source& src : sources_)
+    if (src.id != kNoSource && src.main.active) held_.push_back({src.main, src.volume * master_, src.pitch});
+  for (const Voice& v : oneShots_)
+    if (v.active) {
+      const Source& src = sources_[v.slot];
+      held_.push_back({v, src.volume * v.volumeScale * master_, src.pitch});
+    }
+  heldFrames_ = last;
+  heldMixed_ = false;
+  skipLocked(last);
+}
+
+const std::vector<float>& Mixer::lastBlock() const {
+  if (heldMixed_) return scratch_;
+  scratch_.assign(heldFrames_ * 2, 0.0f);  // within the reserved capacity: no allocation
+  for (Held& h : held_) mixVoice(h.voice, h.gain, h.pitch, scratch_.data(), heldFrames_);
+  for (float& x : scratch_) x = std::clamp(x, -1.0f, 1.0f);
+  heldMixed_ = true;
+  return scratch_;
 }
 
 std::size_t Mixer::activeVoicesLocked() const {

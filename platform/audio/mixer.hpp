@@ -65,11 +65,12 @@ public:
   void render(float* outStereoInterleaved, std::size_t frames);
 
   // For a device without hardware: moves every voice on by `seconds` of the caller's clock,
-  // carrying fractions of a frame so many small steps add up exactly. Only the final block is
-  // actually mixed (no one listens to the rest); lastBlock() returns it.
+  // carrying fractions of a frame so many small steps add up exactly. Nothing is mixed: the
+  // voices of the final block are kept, and lastBlock() mixes them when someone listens.
   void advance(double seconds);
-  // The block last mixed by advance(); read it on the thread that calls advance().
-  const std::vector<float>& lastBlock() const { return scratch_; }
+  // The final block of the last advance(), as it sounded; read it on the thread that calls
+  // advance().
+  const std::vector<float>& lastBlock() const;
 
   // Voices currently sounding, main and one-shots.
   std::size_t activeVoices() const;
@@ -112,7 +113,16 @@ private:
   bool reportedUnknown_ = false;
 
   double pendingFrames_ = 0.0;  // advance(): fraction of a frame not yet played
-  std::vector<float> scratch_;
+  // The voices sounding as advance()'s final block began, with their gain and pitch then.
+  struct Held {
+    Voice voice;
+    float gain = 0.f;
+    float pitch = 0.f;
+  };
+  mutable std::vector<Held> held_;
+  std::size_t heldFrames_ = 0;
+  mutable bool heldMixed_ = true;
+  mutable std::vector<float> scratch_;
 };
 
 }  // namespace egg

@@ -78,7 +78,11 @@ public:
   void setName(std::string n) { name_ = std::move(n); }
 
   // Objects or components were added or freed: the frame hooks' lists are built again.
-  void structureChanged() { hookListsStale_ = true; }
+  void structureChanged() {
+    hookListsStale_ = true;
+    ++structureVersion_;
+  }
+  uint64_t structureVersion() const { return structureVersion_; }
 
   // Called by GameObject and Component as active flags change.
   void componentActivated(Component& c);
@@ -108,6 +112,7 @@ private:
   // instead of every component of every object.
   std::vector<Component*> hookLists_[3];
   bool hookListsStale_ = true;
+  uint64_t structureVersion_ = 0;
   uint64_t freed_ = 0;  // bumped whenever memory of objects or components goes
   void buildHookLists();
 };

@@ -18,7 +18,8 @@ enum FrameHookBits : unsigned {
   kPhysicsStepHook = 1u << 0,
   kFrameHook = 1u << 1,
   kLateFrameHook = 1u << 2,
-  kAllFrameHooks = 7u,
+  kBecameInvisibleHook = 1u << 3,
+  kAllFrameHooks = 15u,
 };
 
 // Which of the per-frame hooks T overrides (anywhere below Component): a hook it inherits
@@ -28,7 +29,8 @@ constexpr unsigned frameHooksOf() {
   using Plain = void (Component::*)();
   return (std::is_same_v<decltype(&T::onPhysicsStep), Plain> ? 0u : kPhysicsStepHook) |
          (std::is_same_v<decltype(&T::onFrame), Plain> ? 0u : kFrameHook) |
-         (std::is_same_v<decltype(&T::onLateFrame), Plain> ? 0u : kLateFrameHook);
+         (std::is_same_v<decltype(&T::onLateFrame), Plain> ? 0u : kLateFrameHook) |
+         (std::is_same_v<decltype(&T::onBecameInvisible), Plain> ? 0u : kBecameInvisibleHook);
 }
 
 // What the engine knows of one component class: its scene-data name, how to make one and the

@@ -64,9 +64,11 @@ Camera* RenderWorld::activeCamera() const {
 void RenderWorld::afterLateFrame() {
   const Camera* cam = activeCamera();
   const Frustum view = cam ? Frustum(cam->viewProjection(aspect_)) : Frustum();
+  lastView_ = view;
+  lastHadCamera_ = cam != nullptr;
   goneInvisible_.clear();
   for (Renderer* r : renderers_) {
-    if (!r->isActiveAndEnabled()) continue;
+    if (!r->isActiveAndEnabled() || !r->watched()) continue;
     const bool seen = cam && view.intersects(r->worldBounds());
     if (seen) {
       r->visible_ = true;
@@ -85,6 +87,10 @@ void RenderWorld::afterLateFrame() {
       if (!g->alive() || !g->activeInHierarchy()) break;
     }
   }
+}
+
+bool RenderWorld::seenAtLastPass(const Renderer& r) const {
+  return lastHadCamera_ && r.slot_ >= 0 && r.isActiveAndEnabled() && lastView_.intersects(r.worldBounds());
 }
 
 const MaterialLibrary& materialsOf(const Engine& engine) {

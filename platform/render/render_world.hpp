@@ -25,6 +25,9 @@ public:
   // active camera nothing is seen.
   void afterLateFrame();
 
+  // Whether the renderer, registered and as it stands now, is inside the view of the last pass.
+  bool seenAtLastPass(const Renderer& r) const;
+
   // The enabled camera on an active object with the highest depth; on a tie, the one enabled first.
   Camera* activeCamera() const;
   float aspect() const { return aspect_; }
@@ -54,6 +57,8 @@ private:
   std::vector<Renderer*> renderers_;
   std::vector<Camera*> cameras_;
   std::vector<ObjectRef> goneInvisible_;  // reused each frame
+  Frustum lastView_;
+  bool lastHadCamera_ = false;
   float aspect_ = Camera::kPortraitAspect;
 };
 

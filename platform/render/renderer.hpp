@@ -12,7 +12,10 @@ class Renderer : public Component {
 public:
   virtual Bounds worldBounds() const = 0;
   // Seen by the active camera at the last render; false again once disabled or deactivated.
-  bool isVisible() const { return visible_; }
+  bool isVisible() const;
+  // Whether a component of its object listens for onBecameInvisible: only those renderers are
+  // tested every frame; the others answer isVisible() when asked.
+  bool watched() const;
 
   void onEnable() override;
   void onDisable() override;
@@ -20,6 +23,8 @@ public:
 private:
   friend class RenderWorld;
   bool visible_ = false;
+  mutable bool watched_ = false;
+  mutable uint64_t watchedAt_ = ~0ull;  // the scene's structure version watched_ was found at
   int slot_ = -1;  // index in the render world's list while registered
 };
 
