@@ -197,6 +197,36 @@ btTransform standalonePose(const Collider& c) {
 
 btTransform bodyPose(const Transform& t) { return btTransform(bt(t.rotation()), bt(t.position())); }
 
+// A static collider's pose in its top-level object's frame (the top's rotation and position,
+// not its scale) and its world scale, worked out from the local values below the top alone: a
+// spinning coin on a moving piece needs no world matrix. False if `top` is not above it.
+bool poseUnder(const Collider& c, const Transform& top, btTransform& rel, vec3& scale) {
+  constexpr int kDeep = 16;
+  const Transform* chain[kDeep];
+  int n = 0;
+  const Transform* t = &c.transform();
+  for (; t && t != &top && n < kDeep; t = t->parent()) chain[n++] = t;
+  if (!t) return false;
+  if (t != &top) {  // deeper than any scene here: from the world poses instead
+    if (!c.transform().isChildOf(top)) return false;
+    rel = bodyPose(top).inverse() * standalonePose(c);
+    scale = c.transform().lossyScale();
+    return true;
+  }
+  vec3 s = top.lossyScale();
+  quat q(1.f, 0.f, 0.f, 0.f);
+  for (int i = n; i-- > 0;) {
+    s = s * chain[i]->localScale();
+    q = q * chain[i]->localRotation();
+  }
+  vec3 p = c.center;
+  for (int i = 0; i < n; ++i) p = chain[i]->localPosition() + chain[i]->localRotation() * (chain[i]->localScale() * p);
+  p = top.lossyScale() * p;
+  rel = btTransform(bt(q), bt(p));
+  scale = s;
+  return true;
+}
+
 BodySlot::Settings settingsOf(const Rigidbody& rb) {
   return {rb.mass,           rb.isKinematic,     rb.useGravity,      rb.drag,
           rb.freezePositionX, rb.freezePositionY, rb.freezePositionZ, rb.freezeRotation};
@@ -418,12 +448,11 @@ struct PhysicsWorld::Impl {
       g = made.get();
       groups.push_back(std::move(made));
     }
-    s.scale = t.lossyScale();
-    s.dims = scaledDims(s.desc, s.scale);
-    s.shape = makeShape(s.desc.kind, s.dims);
     // Relative to the root as it stands now; a group lagging behind its root is moved there by
     // its next update, this member included.
-    s.rel = bodyPose(top).inverse() * standalonePose(c);
+    poseUnder(c, top, s.rel, s.scale);
+    s.dims = scaledDims(s.desc, s.scale);
+    s.shape = makeShape(s.desc.kind, s.dims);
     s.prevRel = s.rel;
     s.relKey = relKeyOf(t, top);
     s.group = g;
@@ -470,19 +499,19 @@ struct PhysicsWorld::Impl {
     moved.clear();
     if (root.descendantVersion() != g.descendantsSeen) {
       g.descendantsSeen = root.descendantVersion();
-      const btTransform toGroup = bodyPose(root).inverse();
       for (size_t i = 0; i < g.members.size(); ++i) {
         ColliderSlot& m = *g.members[i];
         if (m.life.expired()) continue;
         const Transform& t = m.c->transform();
         const uint64_t k = relKeyOf(t, root);
         if (k == m.relKey) continue;
-        if (&t.top() != &root || t.lossyScale() != m.scale) {
+        btTransform rel;
+        vec3 scale;
+        if (!poseUnder(*m.c, root, rel, scale) || scale != m.scale) {
           regroup.push_back(&m);
           continue;
         }
         m.relKey = k;
-        btTransform rel = toGroup * standalonePose(*m.c);
         // A coin spinning in place changes nothing a sphere can show.
         if (m.desc.kind == ShapeKind::Sphere && (rel.getOrigin() - m.rel.getOrigin()).length2() < 1e-10f) continue;
         m.prevRel = m.rel;
