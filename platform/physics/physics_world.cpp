@@ -697,7 +697,7 @@ struct PhysicsWorld::Impl {
       if (replace) place(s);
     }
     structureDirty = false;
-    syncLayers(kAllLayers, false);
+    syncLayers(kAllLayers, nullptr);
   }
 
   static bool changedShape(const ColliderSlot& s) {
@@ -712,21 +712,33 @@ struct PhysicsWorld::Impl {
   // Brings the colliders and bodies of the given layers up to date. A query runs this alone: the
   // hazards ask every frame for the egg's layer, which then costs nothing for the tower's pieces.
   // A collider moved to another layer, or a body joining, is taken up by the step's whole sync.
-  void syncLayers(uint32_t layers, bool checkShapes) {
-    if (checkShapes) {
-      for (ColliderSlot* s : followers)
-        if (!s->life.expired() && changedShape(*s)) regroup.push_back(s);
-      for (auto& g : groups)
-        if (groupIn(*g, layers))
-          for (ColliderSlot* m : g->members)
-            if (!m->life.expired() && changedShape(*m)) regroup.push_back(m);
-      placeRegrouped();
-    }
+  // A query also takes up switched triggers and changed shapes, of the groups whose box meets
+  // the box it searches (`lo`..`hi`): the others cannot change its answer, short of a collider
+  // grown from afar into it, which the next step's sync takes up.
+  struct Region {
+    btVector3 lo, hi;
+  };
+  void syncLayers(uint32_t layers, const Region* query) {
     for (ColliderSlot* s : followers)
       if (!s->life.expired() && layerIn(s->c->gameObject(), layers)) followTransform(*s);
     for (size_t i = 0; i < groups.size(); ++i)
       if (groupIn(*groups[i], layers)) updateGroup(*groups[i]);
     placeRegrouped();
+    if (query) {
+      for (ColliderSlot* s : followers)
+        if (!s->life.expired() && changedShape(*s)) regroup.push_back(s);
+      for (auto& g : groups) {
+        if (!groupIn(*g, layers) || g->members.empty()) continue;
+        const btBroadphaseProxy* box = g->object->getBroadphaseHandle();
+        if (box && (box->m_aabbMin.x() > query->hi.x() || box->m_aabbMin.y() > query->hi.y() ||
+                    box->m_aabbMin.z() > query->hi.z() || box->m_aabbMax.x() < query->lo.x() ||
+                    box->m_aabbMax.y() < query->lo.y() || box->m_aabbMax.z() < query->lo.z()))
+          continue;
+        for (ColliderSlot* m : g->members)
+          if (!m->life.expired() && changedShape(*m)) regroup.push_back(m);
+      }
+      placeRegrouped();
+    }
 
     for (auto& up : bodies) {
       BodySlot& b = *up;
@@ -1071,16 +1083,20 @@ bool PhysicsWorld::raycast(vec3 origin, vec3 dir, float maxDistance, RaycastHit&
   hit = RaycastHit{};
   const float len = glm::length(dir);
   if (!(len > 1e-8f) || !(maxDistance > 0.f)) return false;
-  impl_->syncLayers(layerMask, true);
   const float dist = std::min(maxDistance, 1e6f);
   const vec3 d = dir / len;
+  const btVector3 from = bt(origin), to = bt(origin + d * dist);
+  Impl::Region region{from, from};
+  region.lo.setMin(to);
+  region.hi.setMax(to);
+  impl_->syncLayers(layerMask, &region);
   Impl::RayCallback cb;
   cb.impl = impl_.get();
   cb.layers = layerMask;
-  cb.from = bt(origin);
+  cb.from = from;
   cb.m_collisionFilterGroup = kQuery;
   cb.m_collisionFilterMask = kSolid;
-  impl_->world.rayTest(cb.from, bt(origin + d * dist), cb);
+  impl_->world.rayTest(from, to, cb);
   if (!cb.best) return false;
   hit.collider = cb.best->c;
   hit.distance = cb.m_closestHitFraction * dist;
@@ -1098,7 +1114,8 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(vec3 centre, float radius, ui
 void PhysicsWorld::overlapSphere(vec3 centre, float radius, uint32_t layerMask, std::vector<Collider*>& out) {
   out.clear();
   if (!(radius > 0.f)) return;  // a point query would only find what contains it, which never counts
-  impl_->syncLayers(layerMask, true);
+  const Impl::Region region{bt(centre - vec3(radius)), bt(centre + vec3(radius))};
+  impl_->syncLayers(layerMask, &region);
   btSphereShape sphere(radius);
   btCollisionObject query;
   query.setCollisionShape(&sphere);
