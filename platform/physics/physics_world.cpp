@@ -313,6 +313,7 @@ struct PhysicsWorld::Impl {
   std::vector<uint64_t> touching;
   std::vector<ContactPair> contactsNow, contactEnters;
   std::vector<ColliderSlot*> found;
+  std::vector<btCollisionObject*> candidates;
 
   BodySlot* bodyFor(const GameObject& g) const {
     auto it = bodyOf.find(&g);
@@ -1128,7 +1129,27 @@ void PhysicsWorld::overlapSphere(vec3 centre, float radius, uint32_t layerMask, 
   cb.m_collisionFilterMask = kSolid;
   auto& found = impl_->found;
   found.clear();
-  impl_->world.contactTest(&query, cb);
+  // A hazard asks for the egg's layer alone: a handful of objects there, tested one by one, cost
+  // less than a walk of the broadphase tree that holds the whole tower.
+  auto& few = impl_->candidates;
+  few.clear();
+  for (auto& b : impl_->bodies)
+    if (!b->parts.empty() && b->body && impl_->visible(b->body.get(), layerMask)) few.push_back(b->body.get());
+  for (auto& g : impl_->groups)
+    if (!g->trigger && !g->members.empty() && impl_->visible(g->object.get(), layerMask)) few.push_back(g->object.get());
+  if (few.size() > 8) {
+    impl_->world.contactTest(&query, cb);
+  } else {
+    const btVector3 lo = bt(centre - vec3(radius)), hi = bt(centre + vec3(radius));
+    for (btCollisionObject* o : few) {
+      btVector3 omin, omax;
+      o->getCollisionShape()->getAabb(o->getWorldTransform(), omin, omax);
+      if (omin.x() > hi.x() || omin.y() > hi.y() || omin.z() > hi.z() || omax.x() < lo.x() || omax.y() < lo.y() ||
+          omax.z() < lo.z())
+        continue;
+      impl_->world.contactPairTest(&query, o, cb);
+    }
+  }
   std::sort(found.begin(), found.end(), [](const ColliderSlot* a, const ColliderSlot* b) { return a->id < b->id; });
   found.erase(std::unique(found.begin(), found.end()), found.end());
   const btVector3 c = bt(centre);
