@@ -140,5 +140,38 @@ TEST_F(Transforms, VersionBumpsOnEveryLocalChange) {
   EXPECT_EQ(t.version(), v + 3);
 }
 
+// World values are cached: every way a pose can change above an object must reach it.
+TEST_F(Transforms, CachedWorldPosesFollowEveryChangeAbove) {
+  Transform& top = make("Top");
+  Transform& mid = make("Mid", &top.gameObject());
+  Transform& leaf = make("Leaf", &mid.gameObject());
+  Transform& other = make("Other");
+  mid.setLocalPosition({0, 1, 0});
+  leaf.setLocalPosition({0, 0, 2});
+  other.setLocalPosition({100, 0, 0});
+  expectNear(leaf.position(), {0, 1, 2});
+  const uint64_t stamp = leaf.worldStamp();
+
+  top.setLocalPosition({5, 0, 0});  // two levels up
+  expectNear(leaf.position(), {5, 1, 2});
+  EXPECT_NE(leaf.worldStamp(), stamp);
+  expectNear(leaf.transformPoint({0, 0, 1}), {5, 1, 3});
+  top.setLocalRotation(angleAxis(90.f, kUp));
+  expectNear(leaf.position(), {7, 1, 0});
+  expectSameTurn(leaf.rotation(), angleAxis(90.f, kUp));
+  top.setLocalScale(vec3(2.f));
+  expectNear(leaf.lossyScale(), vec3(2.f));
+  expectNear(leaf.worldMatrix()[3], {9, 2, 0});
+
+  // Moved under another top without keeping its place, then cut loose with its destroyed parent.
+  mid.setParent(&other, false);
+  expectNear(leaf.position(), {100, 1, 2});
+  const uint32_t seen = other.descendantVersion();
+  leaf.setLocalPosition({0, 0, 3});
+  EXPECT_NE(other.descendantVersion(), seen);  // a change below a top is seen at the top
+  e.scene.destroy(mid.gameObject());
+  expectNear(leaf.position(), {0, 1, 3});  // Other no longer moves it
+}
+
 }  // namespace
 }  // namespace egg
