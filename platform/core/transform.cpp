@@ -94,6 +94,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     const vec3 ps = parent_ ? parent_->lossyScale() : vec3(1.f);
     if (ps.x != 0.f && ps.y != 0.f && ps.z != 0.f) setLocalScale(ws / ps);
   }
+  ++placeVersion_;
   touched();
   owner_.hierarchyChanged();
 }

@@ -25,9 +25,17 @@ public:
   const vec3& localPosition() const { return localPosition_; }
   const quat& localRotation() const { return localRotation_; }
   const vec3& localScale() const { return localScale_; }
-  void setLocalPosition(const vec3& p) { localPosition_ = p; touched(); }
+  void setLocalPosition(const vec3& p) {
+    localPosition_ = p;
+    ++placeVersion_;
+    touched();
+  }
   void setLocalRotation(const quat& q) { localRotation_ = glm::normalize(q); touched(); }
-  void setLocalScale(const vec3& s) { localScale_ = s; touched(); }
+  void setLocalScale(const vec3& s) {
+    localScale_ = s;
+    ++placeVersion_;
+    touched();
+  }
 
   // From the parent's cached pose and this one's own values: a leaf asked only where it is
   // never builds its own matrix.
@@ -61,6 +69,8 @@ public:
 
   // Bumped on every local change; lets caches (physics, rendering) skip untouched objects.
   uint32_t version() const { return version_; }
+  // Like version(), but a turn of this object alone leaves it be (a ball spun in place is where it was).
+  uint32_t placeVersion() const { return placeVersion_; }
   // Changes whenever the world pose (this object's or any parent's) has been recomputed.
   uint64_t worldStamp() const { return world().stamp; }
   // On a top-level object: bumped whenever anything below it (not the object itself) changes its
@@ -81,6 +91,7 @@ private:
   void setParentPointer(Transform* p) {
     touched();
     parent_ = p;
+    ++placeVersion_;
     touched();
   }
   void touched() {
@@ -105,6 +116,7 @@ private:
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint32_t version_ = 0;
+  uint32_t placeVersion_ = 0;
   uint32_t descendantVersion_ = 0;
   mutable World world_;
 };

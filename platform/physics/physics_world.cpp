@@ -136,10 +136,18 @@ uint64_t poseKeyOf(const Transform& t) {
 }
 
 // Changes whenever a transform between the collider and its top-level object (the collider's own
-// included, the top excluded) is touched.
-uint64_t relKeyOf(const Transform& t, const Transform& top) {
+// included, the top excluded) is touched; for a ball centred on its object, not when that object
+// only turns.
+uint64_t relKeyOf(const Collider& c, const Transform& top) {
+  const Transform& t = c.transform();
+  const ShapeDesc d = c.shape();
+  const bool ball = d.kind == ShapeKind::Sphere && c.center == vec3(0.f);
   uint64_t h = 1469598103934665603ull;
-  for (const Transform* p = &t; p && p != &top; p = p->parent()) {
+  if (ball && &t != &top) {
+    h = (h ^ t.placeVersion()) * 1099511628211ull;
+    h = (h ^ reinterpret_cast<uintptr_t>(&t)) * 1099511628211ull;
+  }
+  for (const Transform* p = ball ? t.parent() : &t; p && p != &top; p = p->parent()) {
     h = (h ^ p->version()) * 1099511628211ull;
     h = (h ^ reinterpret_cast<uintptr_t>(p)) * 1099511628211ull;
   }
@@ -455,7 +463,7 @@ struct PhysicsWorld::Impl {
     s.dims = scaledDims(s.desc, s.scale);
     s.shape = makeShape(s.desc.kind, s.dims);
     s.prevRel = s.rel;
-    s.relKey = relKeyOf(t, top);
+    s.relKey = relKeyOf(c, top);
     s.group = g;
     s.child = int(g->members.size());
     g->members.push_back(&s);
@@ -503,8 +511,7 @@ struct PhysicsWorld::Impl {
       for (size_t i = 0; i < g.members.size(); ++i) {
         ColliderSlot& m = *g.members[i];
         if (m.life.expired()) continue;
-        const Transform& t = m.c->transform();
-        const uint64_t k = relKeyOf(t, root);
+        const uint64_t k = relKeyOf(*m.c, root);
         if (k == m.relKey) continue;
         btTransform rel;
         vec3 scale;
