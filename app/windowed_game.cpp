@@ -4,12 +4,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <stdexcept>
 
 #include "app/headless_runner.hpp"
 #include "platform/app/log.hpp"
 #include "platform/app/window.hpp"
+#include "platform/audio/clip_synth.hpp"
 #include "platform/audio/sdl_audio_device.hpp"
 #include "platform/data/component_registry.hpp"
 #include "platform/data/scene_error.hpp"
@@ -43,8 +45,10 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   std::sort(options_.taps.begin(), options_.taps.end());
   std::stable_sort(options_.clicks.begin(), options_.clicks.end(),
                    [](const ScheduledClick& a, const ScheduledClick& b) { return a.at < b.at; });
-  // The font bakes while the scene is read and the window and its GL context come up.
+  // The window and its GL context take the longest to come up: the font, the sounds and the
+  // session with its first scene are made on workers meanwhile.
   auto font = FontAtlas::loadInBackground(FontAtlas::kDefaultFont);
+  clips_ = synthAllClipsInBackground();
   GameSession::Setup setup;
   setup.dataFolder = options_.dataFolder;
   setup.assetFolder = options_.assetFolder;
@@ -53,14 +57,18 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   setup.seed = options_.seed;
   setup.headless = false;  // a played game reaches the addresses its scene names
   setup.settings = options_.settings;
-  session_ = std::make_unique<GameSession>(setup);
-  checkCalls(options_);
 
   WindowConfig config;
   config.width = options_.windowWidth;
   config.height = options_.windowHeight;
   std::string error;
-  window_ = Window::open(config, &error);
+  // The session reads numbers from text: it starts once the video system has put the locale
+  // back. Nothing on this thread logs until the session is here: the log is the session's.
+  const bool video = Window::startVideo(config, &error);
+  auto session = std::async(std::launch::async, [setup] { return std::make_unique<GameSession>(setup); });
+  if (video) window_ = Window::open(config, &error);
+  session_ = session.get();  // a scene error still outranks a missing display
+  checkCalls(options_);
   if (!window_) throw std::runtime_error(error);
   logLine("drawing with OpenGL " + window_->glDescription() + (window_->vsync() ? ", vsync on" : ", frame cap"));
   renderer_ = GlRenderer::create(&error, std::move(font));

@@ -1,4 +1,5 @@
 #pragma once
+#include <future>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,7 @@ private:
   bool takeScreenshot();
 
   RunOptions options_;
+  std::future<void> clips_;  // the sound library being made
   std::unique_ptr<GameSession> session_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<GlRenderer> renderer_;

@@ -28,4 +28,7 @@ echo "launch to exit incl. Xvfb start: median $(median "${walls[@]}") ms"
 xvfb-run -a /usr/bin/time -v -o "$data/time.txt" "$game" --seconds "$seconds" --data-dir "$data" \
   --call 0.4:LevelManager.GameReady --call 0.5:LevelManager.GameStart 2>&1 | grep -E 'frames in' || true
 peak=$(grep 'Maximum resident' "$data/time.txt" | grep -o '[0-9]*')
-echo "peak resident memory of a ${seconds} s windowed run: $((peak / 1024)) MiB"
+# time -v counts kibibytes; the target is in megabytes (10^6 bytes).
+echo "peak resident memory of a ${seconds} s windowed run: $((peak / 1024)) MiB = $((peak * 1024 / 1000000)) MB (target: under 100 MB)"
+# Other work on the machine stretches every figure: say how busy it was.
+echo "load average after the launches: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -23,12 +23,14 @@ firsts=()
 menus=()
 shown=()
 owns=()
+ownsShown=()
 for _ in $(seq "$runs"); do
   start=$(now_ms)
   first=""
   menu=""
   own=""
   menuShown=""
+  ownShown=""
   # The game's log lines arrive as it writes them: stamp each one as it comes.
   while IFS= read -r line; do
     case "$line" in
@@ -37,16 +39,22 @@ for _ in $(seq "$runs"); do
         menu=$(($(now_ms) - start))
         own=$(echo "$line" | grep -o 'in place [0-9]*' | grep -o '[0-9]*')
         ;;
-      "scene 'game' first shown"*) menuShown=$(($(now_ms) - start)) ;;
+      "scene 'game' first shown"*)
+        menuShown=$(($(now_ms) - start))
+        ownShown=$(echo "$line" | grep -o 'shown [0-9]*' | grep -o '[0-9]*')
+        ;;
     esac
   done < <(DISPLAY=$display SDL_VIDEODRIVER=x11 "$game" --seconds 1.5 --data-dir "$data" 2>&1)
   firsts+=("${first:-0}")
   menus+=("${menu:-0}")
   shown+=("${menuShown:-0}")
   owns+=("${own:-0}")
+  ownsShown+=("${ownShown:-0}")
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 echo "launch to first frame shown (loading scene): median $(median "${firsts[@]}") ms (runs: ${firsts[*]})"
 echo "launch to game scene in place: median $(median "${menus[@]}") ms (runs: ${menus[*]})"
-echo "launch to the first interactive menu frame shown: median $(median "${shown[@]}") ms (runs: ${shown[*]})"
-echo "game scene in place by the game's own clock (from its static set-up, after the dynamic linker): median $(median "${owns[@]}") ms"
+echo "launch to the first interactive menu frame shown: median $(median "${shown[@]}") ms (runs: ${shown[*]}; target: under 200 ms)"
+echo "by the game's own clock (from its static set-up, after the dynamic linker): game scene in place median $(median "${owns[@]}") ms, first shown median $(median "${ownsShown[@]}") ms"
+# Other work on the machine stretches every figure: say how busy it was.
+echo "load average after the launches: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -11,7 +11,11 @@ void LoadingSceneManager::reflect(Reflector& r) {
   r.field("loadingBar", loadingBar, FieldRule::mustGive());
 }
 
-void LoadingSceneManager::onStart() { startRoutine(LoadScene()); }
+void LoadingSceneManager::onStart() {
+  // The load itself waits its tenth of a second; reading the file need not.
+  prefetchScene(engine(), sceneToLoad);
+  startRoutine(LoadScene());
+}
 
 Routine LoadingSceneManager::LoadScene() {
   co_await seconds(0.1);

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/app/engine.hpp"
+#include "platform/app/freed_memory.hpp"
 #include "platform/app/log.hpp"
 #include "platform/data/scene_error.hpp"
 #include "platform/data/scene_loader.hpp"
@@ -37,6 +39,7 @@ std::string msText(double ms) {
 // with it.
 struct SceneLoadQueue {
   std::deque<std::shared_ptr<SceneLoadOperation>> pending;
+  std::vector<std::shared_ptr<SceneLoadOperation>> prefetched;  // parses no load has taken over yet
   SceneLoadSettings settings;
 
   void endOfFrame(Engine& engine) {
@@ -79,6 +82,7 @@ struct SceneLoadQueue {
     op.data_.reset();
     op.progress_ = 1.f;
     op.done_ = true;
+    returnFreedMemory();
     const auto end = Clock::now();
     logLine("scene '" + op.name_ + "' in place " + std::to_string(static_cast<long>(msBetween(kProcessStart, end))) +
             " ms after start (parsed in the background in " + msText(op.parseMs_) + " ms, built in " +
@@ -148,8 +152,7 @@ std::string scenePathNear(const Engine& engine, const std::string& sceneName) {
   return folder + "/" + sceneName + ".json";
 }
 
-std::shared_ptr<SceneLoadOperation> loadSceneInBackground(Engine& engine, const std::string& sceneName) {
-  SceneLoadQueue& q = queueOf(engine);
+std::shared_ptr<SceneLoadOperation> SceneLoadOperation::start(Engine& engine, const std::string& sceneName) {
   const bool valid = isSceneName(sceneName);
   std::shared_ptr<SceneLoadOperation> op(
       new SceneLoadOperation(sceneName, valid ? scenePathNear(engine, sceneName) : std::string()));
@@ -160,8 +163,35 @@ std::shared_ptr<SceneLoadOperation> loadSceneInBackground(Engine& engine, const 
   } else {
     op->worker_ = std::thread([raw = op.get()] { raw->parse(); });
   }
+  return op;
+}
+
+namespace {
+// The prefetch of this name from the current scene, if one was started.
+auto findPrefetched(SceneLoadQueue& q, const Engine& engine, const std::string& sceneName) {
+  const std::string path = isSceneName(sceneName) ? scenePathNear(engine, sceneName) : std::string();
+  return std::find_if(q.prefetched.begin(), q.prefetched.end(),
+                      [&](const auto& p) { return p->sceneName() == sceneName && p->path() == path; });
+}
+}  // namespace
+
+std::shared_ptr<SceneLoadOperation> loadSceneInBackground(Engine& engine, const std::string& sceneName) {
+  SceneLoadQueue& q = queueOf(engine);
+  std::shared_ptr<SceneLoadOperation> op;
+  if (auto ahead = findPrefetched(q, engine, sceneName); ahead != q.prefetched.end()) {
+    op = std::move(*ahead);
+    q.prefetched.erase(ahead);
+  } else {
+    op = SceneLoadOperation::start(engine, sceneName);
+  }
   q.pending.push_back(op);
   return op;
+}
+
+std::shared_ptr<SceneLoadOperation> prefetchScene(Engine& engine, const std::string& sceneName) {
+  SceneLoadQueue& q = queueOf(engine);
+  if (auto ahead = findPrefetched(q, engine, sceneName); ahead != q.prefetched.end()) return *ahead;
+  return q.prefetched.emplace_back(SceneLoadOperation::start(engine, sceneName));
 }
 
 }  // namespace egg

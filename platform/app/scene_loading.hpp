@@ -35,6 +35,8 @@ private:
   SceneLoadOperation(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {}
   friend struct SceneLoadQueue;
   friend std::shared_ptr<SceneLoadOperation> loadSceneInBackground(Engine&, const std::string&);
+  friend std::shared_ptr<SceneLoadOperation> prefetchScene(Engine&, const std::string&);
+  static std::shared_ptr<SceneLoadOperation> start(Engine& engine, const std::string& sceneName);
 
   void parse();  // on the worker
 
@@ -67,6 +69,13 @@ SceneLoadSettings& sceneLoadSettings(Engine& engine);
 // A name that is no scene name, a missing file or bad scene data ends the operation with an
 // error logged; the current scene is left as it is.
 std::shared_ptr<SceneLoadOperation> loadSceneInBackground(Engine& engine, const std::string& sceneName);
+
+// Starts reading and parsing a scene that the next loadSceneInBackground of the same name (from
+// the same current scene) takes over, so a load asked for after a wait need not start from
+// nothing. Returns the operation that load will return; asking again before then returns it
+// again. Nothing else changes until the load: the current scene stays, the progress stays at 0
+// and a failure is reported by the load (a prefetch nobody takes over ends with its engine).
+std::shared_ptr<SceneLoadOperation> prefetchScene(Engine& engine, const std::string& sceneName);
 
 // The file a scene name stands for: NAME.json in the folder of the scene now loaded.
 std::string scenePathNear(const Engine& engine, const std::string& sceneName);

@@ -35,11 +35,14 @@ vec2 CanvasMapping::fromWindowPoint(float x, float yFromTop) const {
 
 namespace {
 
-bool chooseVideoDriver(bool offscreen, std::string* error) {
+bool glLibraryLoaded = false;
+
+bool startVideoSystem(bool offscreen, std::string* error) {
   const char* current = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
   if (current) {
     if (offscreen == (std::string(current) == "offscreen")) return true;  // up already, of the kind wanted
-    SDL_GL_UnloadLibrary();
+    if (glLibraryLoaded) SDL_GL_UnloadLibrary();
+    glLibraryLoaded = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   if (offscreen) {
@@ -64,6 +67,12 @@ bool chooseVideoDriver(bool offscreen, std::string* error) {
     if (error) *error = std::string("cannot start the video system: ") + SDL_GetError();
     return false;
   }
+  return true;
+}
+
+bool chooseVideoDriver(bool offscreen, std::string* error) {
+  if (!startVideoSystem(offscreen, error)) return false;
+  if (glLibraryLoaded) return true;
   // The GL driver stays loaded while the video system runs, not just while a window does: Mesa
   // is slow to load, and a driver unloaded before exit hides its own leaks from the leak checker.
   if (SDL_GL_LoadLibrary(nullptr) != 0) {
@@ -71,6 +80,7 @@ bool chooseVideoDriver(bool offscreen, std::string* error) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  glLibraryLoaded = true;
   return true;
 }
 
@@ -87,6 +97,10 @@ void setContextAttributes(bool es) {
 }
 
 }  // namespace
+
+bool Window::startVideo(const WindowConfig& config, std::string* error) {
+  return startVideoSystem(config.offscreen, error);
+}
 
 std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* error) {
   if (!chooseVideoDriver(config.offscreen, error)) return nullptr;

@@ -47,6 +47,11 @@ class Window {
 public:
   // Null with a message for the player when no window or context can be made.
   static std::unique_ptr<Window> open(const WindowConfig& config, std::string* error);
+  // Brings up the video system a window of this kind needs (open() does it when it has not been
+  // done); false with a message for the player. Starting it may switch the process's locale for
+  // a moment (an X input method is opened under the desktop's one), so a caller that wants other
+  // threads at work during start-up starts them after this.
+  static bool startVideo(const WindowConfig& config, std::string* error);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

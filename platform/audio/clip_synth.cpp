@@ -311,4 +311,10 @@ std::vector<std::string> synthClipNames() {
   return names;
 }
 
+std::future<void> synthAllClipsInBackground() {
+  return std::async(std::launch::async, [] {
+    for (const Entry& e : library()) synthClip(e.name);
+  });
+}
+
 }  // namespace egg

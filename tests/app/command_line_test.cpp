@@ -58,6 +58,34 @@ TEST(CommandLine, BadFlagsAndValuesStopWithExitCodeTwo) {
   EXPECT_EQ(runGame("--headless --seconds 1 --data-dir " + data.path() + " --call 0.5:TowerMovement.SpawnAndDestroy").code, 2);
 }
 
+TEST(CommandLine, AWindowedStartThatCannotGoOnSaysWhyWhicheverPartFails) {
+  // The session and the window come up side by side; what stops the start is still reported
+  // as before: a scene error first, then a bad --call, then the missing display.
+  test::TempFolder data;
+  auto windowed = [&](const std::string& args) {
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(EGGSPIRE_BINARY) +
+                            " --seconds 0 --data-dir " + data.path() + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    const int status = pclose(p);
+    return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  };
+  const Result noDisplay = windowed("");
+  EXPECT_EQ(noDisplay.code, 2);
+  EXPECT_NE(noDisplay.out.find("no display to open a window on"), std::string::npos) << noDisplay.out;
+  const Result badScene = windowed("--scene nosuchscene --call 0.5:NoSuchClass.Go");
+  EXPECT_EQ(badScene.code, 1);
+  EXPECT_NE(badScene.out.find("scene error: "), std::string::npos) << badScene.out;
+  EXPECT_NE(badScene.out.find("nosuchscene.json"), std::string::npos) << badScene.out;
+  const Result badCall = windowed("--call 0.5:NoSuchClass.Go");
+  EXPECT_EQ(badCall.code, 2);
+  EXPECT_NE(badCall.out.find("--call: no component class 'NoSuchClass'"), std::string::npos) << badCall.out;
+  EXPECT_EQ(badCall.out.find("no display"), std::string::npos) << badCall.out;
+}
+
 TEST(CommandLine, HelpNamesEveryFlag) {
   Result r = runGame("--help");
   EXPECT_EQ(r.code, 0);

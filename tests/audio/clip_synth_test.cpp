@@ -69,6 +69,22 @@ TEST(ClipSynth, LibraryIsNamedAndCached) {
   EXPECT_EQ(synthClip("Coin"), nullptr) << "names are exact";
 }
 
+TEST(ClipSynth, MadeInTheBackgroundTheyAreStillMadeOnceForEveryCaller) {
+  // The game asks for clips while the worker is making them, from the other end of the library.
+  std::future<void> made = synthAllClipsInBackground();
+  const std::vector<std::string> names = synthClipNames();
+  std::vector<ClipPtr> asked(names.size());
+  for (std::size_t i = names.size(); i-- > 0;) asked[i] = synthClip(names[i]);
+  made.get();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    ASSERT_NE(asked[i], nullptr);
+    EXPECT_EQ(asked[i]->name(), names[i]);
+    EXPECT_EQ(synthClip(names[i]), asked[i]) << "one clip, whoever asked first";
+    EXPECT_FALSE(asked[i]->samples().empty());
+  }
+}
+
 TEST(ClipSynth, DistinctSoundsDiffer) {
   // A library that handed the same samples out under several names would pass every other test.
   const std::vector<std::string> names = synthClipNames();

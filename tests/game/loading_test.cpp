@@ -156,6 +156,83 @@ TEST(SceneLoading, AnEngineGoingAwayMidLoadWaitsForItsWorker) {
   EXPECT_FALSE(op->isDone());
 }
 
+TEST(SceneLoading, APrefetchChangesNothingUntilTheLoadOfItsNameTakesItOver) {
+  SceneFiles files;
+  Engine e;
+  loadSceneFile(e, files.write("first", R"({"objects": [{"name": "Old"}]})"));
+  files.write("second", R"({"objects": [{"name": "New"}]})");
+  auto ahead = prefetchScene(e, "second");
+  EXPECT_EQ(prefetchScene(e, "second"), ahead) << "one prefetch a name";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 5; ++i) e.frame(1.0 / 60);
+  EXPECT_NE(e.scene.findByPath("Old"), nullptr);
+  EXPECT_EQ(e.scene.findByPath("New"), nullptr);
+  EXPECT_FLOAT_EQ(ahead->progress(), 0.f);
+  EXPECT_FALSE(ahead->isDone());
+
+  auto op = loadSceneInBackground(e, "second");
+  EXPECT_EQ(op, ahead);
+  ASSERT_TRUE(framesUntil(e, [&] { return op->isDone(); }));
+  EXPECT_TRUE(op->error().empty()) << op->error();
+  EXPECT_FLOAT_EQ(op->progress(), 1.f);
+  EXPECT_NE(e.scene.findByPath("New"), nullptr);
+  EXPECT_EQ(e.scene.findByPath("Old"), nullptr);
+
+  // Taken over once: the next load of the name reads the file again.
+  files.write("second", R"({"objects": [{"name": "Changed"}]})");
+  loadSceneFile(e, files.dir.path() + "/first.json");
+  auto again = loadSceneInBackground(e, "second");
+  EXPECT_NE(again, ahead);
+  ASSERT_TRUE(framesUntil(e, [&] { return again->isDone(); }));
+  EXPECT_NE(e.scene.findByPath("Changed"), nullptr);
+}
+
+TEST(SceneLoading, APrefetchOfAnotherNameOrFromAnotherSceneIsNotTakenOver) {
+  SceneFiles files;
+  Engine e;
+  loadSceneFile(e, files.write("first", R"({"objects": [{"name": "Old"}]})"));
+  files.write("b", R"({"objects": [{"name": "B"}]})");
+  files.write("c", R"({"objects": [{"name": "C"}]})");
+  sceneLoadSettings(e).waitForParse = true;
+  auto b = prefetchScene(e, "b");
+  auto c = loadSceneInBackground(e, "c");
+  EXPECT_NE(c, b);
+  e.frame(1.0 / 60);
+  EXPECT_NE(e.scene.findByPath("C"), nullptr);
+  // "b" beside the scene now loaded is another file than "b" beside the first one was.
+  SceneFiles elsewhere;
+  elsewhere.write("b", R"({"objects": [{"name": "OtherB"}]})");
+  loadSceneFile(e, elsewhere.write("third", R"({"objects": [{"name": "Third"}]})"));
+  auto other = loadSceneInBackground(e, "b");
+  EXPECT_NE(other, b);
+  e.frame(1.0 / 60);
+  EXPECT_NE(e.scene.findByPath("OtherB"), nullptr);
+  EXPECT_EQ(e.scene.findByPath("B"), nullptr);
+}
+
+TEST(SceneLoading, APrefetchThatFailsSaysSoOnlyThroughTheLoadThatTakesItOver) {
+  SceneFiles files;
+  Engine e;
+  loadSceneFile(e, files.write("first", R"({"objects": [{"name": "Old"}]})"));
+  files.write("broken", R"({"objects": [)");
+  Log::instance().clearKept();
+  auto ahead = prefetchScene(e, "broken");
+  auto missing = prefetchScene(e, "missing");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 5; ++i) e.frame(1.0 / 60);
+  EXPECT_FALSE(logHas("cannot load the scene"));
+  EXPECT_TRUE(ahead->error().empty());
+
+  auto op = loadSceneInBackground(e, "broken");
+  ASSERT_EQ(op, ahead);
+  ASSERT_TRUE(framesUntil(e, [&] { return op->isDone(); }));
+  EXPECT_NE(op->error().find("JSON syntax error"), std::string::npos) << op->error();
+  EXPECT_TRUE(logHas("cannot load the scene 'broken'"));
+  EXPECT_FALSE(logHas("cannot load the scene 'missing'")) << "never asked for";
+  EXPECT_FALSE(missing->isDone());
+  EXPECT_NE(e.scene.findByPath("Old"), nullptr);
+}
+
 // The real loading scene in front of the real game scene.
 struct LoadingHarness : GameHarness {
   LoadingHarness() {
@@ -186,9 +263,15 @@ TEST(LoadingScene, BarFollowsTheProgressThenTheGameSceneReplacesTheLoadingScene)
   std::shared_ptr<SceneLoadOperation> op = h.manager().async;
   Image* bar = &h.bar();
   // The figure changes only between frames: what a frame's hooks read is the figure before it.
+  // The frame that asked for the load ran its hooks before there was one, and a scene read ahead
+  // may have its figure by that frame's end: the bar follows from the next frame on.
   float before = op->progress();
+  bool following = false;
   ASSERT_TRUE(framesUntil(h.engine(), [&] {
-    EXPECT_FLOAT_EQ(bar->fillAmount, before);
+    if (following) {
+      EXPECT_FLOAT_EQ(bar->fillAmount, before);
+    }
+    following = true;
     before = op->progress();
     return before >= 0.9f;
   }));

@@ -26,6 +26,8 @@ uint32_t nextCodePoint(std::string_view s, size_t& i) {
 }  // namespace
 
 bool FontAtlas::load(const std::string& ttfPath, std::string* error) {
+  width_ = height_ = 0;
+  bitmap_.clear();
   std::ifstream in(ttfPath, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot read the font '" + ttfPath + "'";
@@ -66,7 +68,8 @@ bool FontAtlas::load(const std::string& ttfPath, std::string* error) {
 std::future<FontAtlas::Result> FontAtlas::loadInBackground(std::string ttfPath) {
   return std::async(std::launch::async, [path = std::move(ttfPath)] {
     Result r;
-    r.atlas.load(path, &r.error);
+    if (r.atlas.load(path, &r.error))
+      r.mips = mipLevelsBelow(r.atlas.bitmap().data(), r.atlas.width(), r.atlas.height(), 1);
     return r;
   });
 }

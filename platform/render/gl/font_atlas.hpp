@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/math.hpp"
+#include "platform/render/gl/mip_chain.hpp"
 
 namespace egg {
 
@@ -25,7 +26,7 @@ public:
 
   // Reads and bakes the font; false with the reason in error.
   bool load(const std::string& ttfPath, std::string* error);
-  bool loaded() const { return !bitmap_.empty(); }
+  bool loaded() const { return width_ > 0; }
 
   // Quads for `utf8` at `fontSize` (pixel height of a line), each line centred horizontally and
   // the block centred vertically on (0, 0). Characters outside Latin-1 draw as '?'. Returns the
@@ -35,9 +36,12 @@ public:
   int width() const { return width_; }
   int height() const { return height_; }
   const std::vector<uint8_t>& bitmap() const { return bitmap_; }
+  // Once the bitmap is in a texture only the glyph metrics are needed.
+  void releaseBitmap() { std::vector<uint8_t>().swap(bitmap_); }
 
-  // Reads and bakes on a worker thread, so the bake overlaps whatever the caller does meanwhile
-  // (opening the window and its GL context); the result's error says why an atlas is empty.
+  // Reads and bakes on a worker thread, mipmap levels included, so the bake overlaps whatever the
+  // caller does meanwhile (opening the window and its GL context); the result's error says why
+  // an atlas is empty.
   struct Result;
   static std::future<Result> loadInBackground(std::string ttfPath);
 
@@ -54,6 +58,7 @@ private:
 
 struct FontAtlas::Result {
   FontAtlas atlas;
+  std::vector<MipLevel> mips;  // the bitmap's smaller levels
   std::string error;
 };
 

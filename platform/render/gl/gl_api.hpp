@@ -29,7 +29,7 @@ namespace egg {
   X(DRAWELEMENTS, DrawElements) X(DRAWARRAYS, DrawArrays) X(GENTEXTURES, GenTextures)                 \
   X(BINDTEXTURE, BindTexture) X(TEXIMAGE2D, TexImage2D) X(TEXPARAMETERI, TexParameteri)               \
   X(DELETETEXTURES, DeleteTextures) X(ACTIVETEXTURE, ActiveTexture) X(PIXELSTOREI, PixelStorei)       \
-  X(GENERATEMIPMAP, GenerateMipmap) X(GENFRAMEBUFFERS, GenFramebuffers)                               \
+  X(GENFRAMEBUFFERS, GenFramebuffers)                                                                 \
   X(BINDFRAMEBUFFER, BindFramebuffer) X(FRAMEBUFFERRENDERBUFFER, FramebufferRenderbuffer)             \
   X(CHECKFRAMEBUFFERSTATUS, CheckFramebufferStatus) X(DELETEFRAMEBUFFERS, DeleteFramebuffers)         \
   X(GENRENDERBUFFERS, GenRenderbuffers) X(BINDRENDERBUFFER, BindRenderbuffer)                         \

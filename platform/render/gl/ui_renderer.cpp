@@ -7,6 +7,7 @@
 #include "platform/app/engine.hpp"
 #include "platform/app/log.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/render/gl/mip_chain.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_pointer.hpp"
 #include "platform/ui/ui_widgets.hpp"
@@ -155,27 +156,23 @@ bool UiRenderer::init(std::string* error, std::future<FontAtlas::Result> font) {
   if (!program_.build("ui", kUiVertex, kUiFragment, error)) return false;
   uCanvas_ = program_.uniform("uCanvas");
   uFont_ = program_.uniform("uFont");
-  std::string why;
+  FontAtlas::Result baked;
   if (font.valid()) {
-    FontAtlas::Result baked = font.get();
-    font_ = std::move(baked.atlas);
-    why = std::move(baked.error);
-  } else {
-    font_.load(FontAtlas::kDefaultFont, &why);
+    baked = font.get();
+  } else if (baked.atlas.load(FontAtlas::kDefaultFont, &baked.error)) {
+    baked.mips = mipLevelsBelow(baked.atlas.bitmap().data(), baked.atlas.width(), baked.atlas.height(), 1);
   }
-  if (!font_.loaded()) logLine("texts will not show: " + why);
+  font_ = std::move(baked.atlas);
+  if (!font_.loaded()) logLine("texts will not show: " + baked.error);
   // Without the font the atlas is one blank texel, so shapes still draw.
   const uint8_t blank = 0;
   gl.GenTextures(1, &fontTex_);
   gl.BindTexture(GL_TEXTURE_2D, fontTex_);
-  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (font_.loaded())
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.width(), font_.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                  font_.bitmap().data());
+    texImageWithLevels(GL_R8, GL_RED, font_.width(), font_.height(), font_.bitmap().data(), baked.mips);
   else
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &blank);
-  gl.GenerateMipmap(GL_TEXTURE_2D);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    texImageWithLevels(GL_R8, GL_RED, 1, 1, &blank, {});
+  font_.releaseBitmap();
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
