@@ -17,9 +17,10 @@ struct PlayedRun {
   egg::LevelManager* manager = nullptr;
 
   // A fresh launch, five seconds into its run: past the first recyclings, with routines and
-  // repeats under way.
-  void start(const std::string& data) {
+  // repeats under way. The stored best distance is set for the kind of frame measured.
+  void start(const std::string& data, bool beatBest) {
     run.reset();
+    egg::PreferenceStore::open(data + "/preferences.db")->setFloat("PlayerBestDistance", beatBest ? 0.f : 1e9f);
     egg::RunOptions o;
     o.headless = true;
     o.bot = true;
@@ -36,16 +37,15 @@ struct PlayedRun {
 void runTower(benchmark::State& state, bool beatBest) {
   egg::Log::instance().setEcho(false);
   egg::test::TempFolder data;
-  if (!beatBest) egg::PreferenceStore::open(data.path() + "/preferences.db")->setFloat("PlayerBestDistance", 1e9f);
   PlayedRun played;
-  played.start(data.path());
+  played.start(data.path(), beatBest);
   long restarts = 0;
   for (auto _ : state) {
     played.run->frame();
     if (!played.manager->gamePlaying) {
       // The egg fell: only frames of a run in play are measured.
       state.PauseTiming();
-      played.start(data.path());
+      played.start(data.path(), beatBest);
       ++restarts;
       state.ResumeTiming();
     }
