@@ -280,6 +280,16 @@ struct ContactPair {
 
 using namespace physics_detail;
 
+// Bullet's default pools hold 4096 contact manifolds and pair algorithms (about 4 MB, most of it
+// touched at start); a run has one body and a few dozen pairs. Past the pools Bullet takes memory
+// from the heap, so a smaller pool only costs speed if a scene ever needs more.
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 struct PhysicsWorld::Impl {
   explicit Impl(Engine& e) : engine(e) {
     world.setGravity(btVector3(0, -9.81f, 0));
@@ -298,7 +308,7 @@ struct PhysicsWorld::Impl {
   }
 
   Engine& engine;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
