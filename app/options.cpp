@@ -59,6 +59,7 @@ Flags:
                          instance at that moment (repeatable)
   --tap T                press the primary pointer at time T (repeatable)
   --bot                  a simple player taps for the egg: it jumps at the end of each platform
+                         and over wall spikes coming its way
   --click T:PATH         click the UI object at scene path PATH at time T, through the same hit
                          test a real click uses (repeatable)
   --drag T:PATH:DX:S     press the UI object at PATH at time T (through the hit test, like
