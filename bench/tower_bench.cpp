@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kFramesARun = 30 * 60;  // from 5 s into a run to 35 s, at most
+
 struct PlayedRun {
   std::unique_ptr<egg::HeadlessRun> run;
   egg::LevelManager* manager = nullptr;
@@ -40,10 +42,13 @@ void runTower(benchmark::State& state, bool beatBest) {
   PlayedRun played;
   played.start(data.path(), beatBest);
   long restarts = 0;
+  int frames = 0;
   for (auto _ : state) {
     played.run->frame();
-    if (!played.manager->gamePlaying) {
-      // The egg fell: only frames of a run in play are measured.
+    // Only frames of a run in play are measured, and always the same stretch of it (later levels
+    // bring more hazards): the figure does not depend on how many frames the library asks for.
+    if (!played.manager->gamePlaying || ++frames == kFramesARun) {
+      frames = 0;
       state.PauseTiming();
       played.start(data.path(), beatBest);
       ++restarts;

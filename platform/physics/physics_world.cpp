@@ -66,6 +66,7 @@ struct ColliderSlot {
   btTransform rel = btTransform::getIdentity();      // pose in its group's frame
   btTransform prevRel = btTransform::getIdentity();  // ... as the Bullet world had it before this sync
   uint64_t relKey = 0;
+  bool ball = false;  // a sphere centred on its object: its object's own turns move nothing
 };
 
 // Every static collider under one top-level object, of one layer, solid or trigger: one compound in
@@ -138,10 +139,7 @@ uint64_t poseKeyOf(const Transform& t) {
 // Changes whenever a transform between the collider and its top-level object (the collider's own
 // included, the top excluded) is touched; for a ball centred on its object, not when that object
 // only turns.
-uint64_t relKeyOf(const Collider& c, const Transform& top) {
-  const Transform& t = c.transform();
-  const ShapeDesc d = c.shape();
-  const bool ball = d.kind == ShapeKind::Sphere && c.center == vec3(0.f);
+uint64_t relKeyOf(const Transform& t, const Transform& top, bool ball) {
   uint64_t h = 1469598103934665603ull;
   if (ball && &t != &top) {
     h = (h ^ t.placeVersion()) * 1099511628211ull;
@@ -473,7 +471,8 @@ struct PhysicsWorld::Impl {
     s.dims = scaledDims(s.desc, s.scale);
     s.shape = makeShape(s.desc.kind, s.dims);
     s.prevRel = s.rel;
-    s.relKey = relKeyOf(c, top);
+    s.ball = s.desc.kind == ShapeKind::Sphere && s.center == vec3(0.f);
+    s.relKey = relKeyOf(t, top, s.ball);
     s.group = g;
     s.child = int(g->members.size());
     g->members.push_back(&s);
@@ -521,7 +520,7 @@ struct PhysicsWorld::Impl {
       for (size_t i = 0; i < g.members.size(); ++i) {
         ColliderSlot& m = *g.members[i];
         if (m.life.expired()) continue;
-        const uint64_t k = relKeyOf(*m.c, root);
+        const uint64_t k = relKeyOf(m.c->transform(), root, m.ball);
         if (k == m.relKey) continue;
         btTransform rel;
         vec3 scale;
