@@ -96,7 +96,10 @@ private:
   }
   void touched() {
     ++version_;
-    if (parent_) ++const_cast<Transform&>(parent_->top()).descendantVersion_;
+    if (!parent_) return;
+    Transform* t = parent_;
+    while (t->parent_) t = t->parent_;
+    ++t->descendantVersion_;
   }
 
   struct World {

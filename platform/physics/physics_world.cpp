@@ -126,13 +126,17 @@ btQuaternion bt(const quat& q) { return {q.x, q.y, q.z, q.w}; }
 vec3 gv(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 quat gq(const btQuaternion& q) { return quat(q.w(), q.x(), q.y(), q.z()); }
 
+constexpr uint64_t kKeySeed = 1469598103934665603ull;
+// Folds one transform, by identity and a version of it, into a key (FNV-1a style).
+uint64_t mixKey(uint64_t h, const Transform* t, uint32_t version) {
+  h = (h ^ version) * 1099511628211ull;
+  return (h ^ reinterpret_cast<uintptr_t>(t)) * 1099511628211ull;
+}
+
 // Changes whenever the object or any parent is touched or reparented.
 uint64_t poseKeyOf(const Transform& t) {
-  uint64_t h = 1469598103934665603ull;
-  for (const Transform* p = &t; p; p = p->parent()) {
-    h = (h ^ p->version()) * 1099511628211ull;
-    h = (h ^ reinterpret_cast<uintptr_t>(p)) * 1099511628211ull;
-  }
+  uint64_t h = kKeySeed;
+  for (const Transform* p = &t; p; p = p->parent()) h = mixKey(h, p, p->version());
   return h;
 }
 
@@ -140,15 +144,9 @@ uint64_t poseKeyOf(const Transform& t) {
 // included, the top excluded) is touched; for a ball centred on its object, not when that object
 // only turns.
 uint64_t relKeyOf(const Transform& t, const Transform& top, bool ball) {
-  uint64_t h = 1469598103934665603ull;
-  if (ball && &t != &top) {
-    h = (h ^ t.placeVersion()) * 1099511628211ull;
-    h = (h ^ reinterpret_cast<uintptr_t>(&t)) * 1099511628211ull;
-  }
-  for (const Transform* p = ball ? t.parent() : &t; p && p != &top; p = p->parent()) {
-    h = (h ^ p->version()) * 1099511628211ull;
-    h = (h ^ reinterpret_cast<uintptr_t>(p)) * 1099511628211ull;
-  }
+  uint64_t h = kKeySeed;
+  if (ball && &t != &top) h = mixKey(h, &t, t.placeVersion());
+  for (const Transform* p = ball ? t.parent() : &t; p && p != &top; p = p->parent()) h = mixKey(h, p, p->version());
   return h;
 }
 
@@ -747,10 +745,7 @@ struct PhysicsWorld::Impl {
       for (auto& g : groups) {
         if (!groupIn(*g, layers) || g->members.empty()) continue;
         const btBroadphaseProxy* box = g->object->getBroadphaseHandle();
-        if (box && (box->m_aabbMin.x() > query->hi.x() || box->m_aabbMin.y() > query->hi.y() ||
-                    box->m_aabbMin.z() > query->hi.z() || box->m_aabbMax.x() < query->lo.x() ||
-                    box->m_aabbMax.y() < query->lo.y() || box->m_aabbMax.z() < query->lo.z()))
-          continue;
+        if (box && !TestAabbAgainstAabb2(box->m_aabbMin, box->m_aabbMax, query->lo, query->hi)) continue;
         for (ColliderSlot* m : g->members)
           if (!m->life.expired() && changedShape(*m)) regroup.push_back(m);
       }
@@ -1156,14 +1151,10 @@ void PhysicsWorld::overlapSphere(vec3 centre, float radius, uint32_t layerMask, 
   if (few.size() > 8) {
     impl_->world.contactTest(&query, cb);
   } else {
-    const btVector3 lo = bt(centre - vec3(radius)), hi = bt(centre + vec3(radius));
     for (btCollisionObject* o : few) {
       btVector3 omin, omax;
       o->getCollisionShape()->getAabb(o->getWorldTransform(), omin, omax);
-      if (omin.x() > hi.x() || omin.y() > hi.y() || omin.z() > hi.z() || omax.x() < lo.x() || omax.y() < lo.y() ||
-          omax.z() < lo.z())
-        continue;
-      impl_->world.contactPairTest(&query, o, cb);
+      if (TestAabbAgainstAabb2(omin, omax, region.lo, region.hi)) impl_->world.contactPairTest(&query, o, cb);
     }
   }
   std::sort(found.begin(), found.end(), [](const ColliderSlot* a, const ColliderSlot* b) { return a->id < b->id; });
