@@ -4,7 +4,7 @@
 
 #include "game/player/char_controller.hpp"
 #include "game/player/enemy_wall_spike.hpp"
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
 
@@ -26,7 +26,7 @@ EdgeBot::~EdgeBot() = default;
 bool EdgeBot::wantsTap(Engine& engine) {
   if (!egg_) egg_ = engine.scene.find<CharController>();
   CharController* egg = egg_.get();
-  if (!egg || !egg->isActiveAndEnabled() || !engine.physics) return false;
+  if (!egg || !egg->isActiveAndEnabled() || !engine.physics()) return false;
   const vec3 at = egg->transform().position();
   if (!egg->isGrounded) {
     // Falling towards a spike: the second jump, once an airtime.
@@ -40,7 +40,7 @@ bool EdgeBot::wantsTap(Engine& engine) {
   const float a = glm::radians(-4.f);
   RaycastHit hit;
   const bool ahead =
-      engine.physics->raycast(vec3(at.x + 4.f * std::sin(a), at.y, 4.f * std::cos(a)), vec3(0.f, -1.f, 0.f), 1.f, hit);
+      engine.physics()->raycast(vec3(at.x + 4.f * std::sin(a), at.y, 4.f * std::cos(a)), vec3(0.f, -1.f, 0.f), 1.f, hit);
   return !ahead || spikeComing(engine, at);
 }
 

@@ -3,9 +3,10 @@
 #include <stdexcept>
 
 #include "game/game_components.hpp"
-#include "platform/app/log.hpp"
-#include "platform/data/class_fields.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/class_fields.hpp"
 #include "platform/data/scene_loader.hpp"
+#include "platform/engine/scene_loading.hpp"
 #include "platform/net/web_requests.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/render_world.hpp"
@@ -40,8 +41,9 @@ GameSession::GameSession(const Setup& setup)
   engine_->random.reseed(setup.seed);
   engine_->prefs = prefs_.get();
   engine_->dataFolder = dataFolder_;
-  physics_ = std::make_unique<PhysicsWorld>(*engine_);
-  web_ = std::make_unique<WebRequests>(*engine_);
+  physics_ = std::make_unique<PhysicsWorld>(engine_->scene);
+  web_ = std::make_unique<WebRequests>();
+  engine_->web = web_.get();
   // Headless runs send nothing to addresses from scene data.
   web_->useSceneAddresses = !setup.headless;
   engine_->settings = &settings;
@@ -49,7 +51,7 @@ GameSession::GameSession(const Setup& setup)
   engine_->addresses = addresses_.get();
   ads_ = std::make_unique<LocalAdService>(*engine_, setup.adScript);
   engine_->ads = ads_.get();
-  render_ = std::make_unique<RenderWorld>(*engine_);
+  render_ = std::make_unique<RenderWorld>(engine_->scene);
   engine_->renderPhase = [this](Engine&) { render_->afterLateFrame(); };
   loadSceneFile(*engine_, scenePath(setup.scene));
 }
@@ -63,6 +65,7 @@ GameSession::~GameSession() {
   }
   ads_.reset();  // its loads hold web requests
   render_.reset();
+  if (engine_) engine_->web = nullptr;
   web_.reset();
   physics_.reset();
   engine_.reset();

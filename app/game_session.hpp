@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ads/local_ad_service.hpp"
-#include "platform/app/engine.hpp"
+#include "platform/engine/local_ad_service.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/app/open_url.hpp"
 #include "platform/app/settings.hpp"
 

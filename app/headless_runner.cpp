@@ -6,9 +6,10 @@
 #include <iostream>
 #include <map>
 
-#include "platform/app/log.hpp"
-#include "platform/data/class_fields.hpp"
-#include "platform/data/component_registry.hpp"
+#include "platform/core/field_json.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/class_fields.hpp"
+#include "platform/core/component_registry.hpp"
 #include "platform/data/scene_builder.hpp"
 #include "platform/data/scene_error.hpp"
 #include "platform/ui/ui_layout.hpp"
@@ -100,7 +101,7 @@ bool HeadlessRun::deliverInputs() {
   while (nextClick_ < options_.clicks.size() && options_.clicks[nextClick_].at <= clock_ + kEps) {
     const ScheduledClick& c = options_.clicks[nextClick_++];
     std::string why;
-    if (!uiClickObject(engine(), c.path, &why)) logLine("click at " + std::to_string(c.at) + " s missed: " + why);
+    if (!uiClickObject(engine().scene, c.path, &why)) logLine("click at " + std::to_string(c.at) + " s missed: " + why);
   }
   deliverDrag();
   while (nextCall_ < options_.calls.size() && options_.calls[nextCall_].at <= clock_ + kEps) {
@@ -132,7 +133,7 @@ void HeadlessRun::deliverDrag() {
       why = "'" + d.path + "' is not active";
     } else {
       at = uiRect(*target).centre;
-      const Image* hit = uiHit(engine(), at);
+      const Image* hit = uiHit(engine().scene, at);
       if (!hit || !hit->gameObject().transform().isChildOf(target->transform()))
         why = hit ? "'" + d.path + "' is covered by '" + hit->gameObject().path() + "'"
                   : "'" + d.path + "' takes no pointer hits";

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads/local_ad_service.hpp"
+#include "platform/engine/local_ad_service.hpp"
 #include "platform/app/settings.hpp"
 
 namespace egg {

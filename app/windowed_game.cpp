@@ -9,13 +9,13 @@
 #include <stdexcept>
 
 #include "app/headless_runner.hpp"
-#include "platform/app/log.hpp"
+#include "platform/core/log.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/clip_synth.hpp"
 #include "platform/audio/sdl_audio_device.hpp"
-#include "platform/data/component_registry.hpp"
+#include "platform/core/component_registry.hpp"
 #include "platform/data/scene_error.hpp"
-#include "platform/render/gl/gl_renderer.hpp"
+#include "platform/gl/gl_renderer.hpp"
 #include "platform/ui/ui_pointer.hpp"
 
 namespace egg {
@@ -78,7 +78,7 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
     renderer_->limitSamples(1);
     logLine("a software rasterizer: drawing without multisampling");
   }
-  audio_ = SdlAudioDevice::open(engine());
+  audio_ = SdlAudioDevice::open(engine().mixer, engine().mixerFollowsFrames);
   engine().inputPhase = [this](Engine& e) { deliverInputs(e); };
   // An advertisement on screen takes the pointer for its own buttons.
   session_->ads().stageInput = [this](Engine& stage) {
@@ -88,7 +88,7 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
     stage.input.pointerPressedThisFrame = clicked;
     stage.input.pointerX = at.x;
     stage.input.pointerY = at.y;
-    dispatchUiInput(stage);
+    dispatchUiInput(stage.scene, stage.input);
   };
 }
 
@@ -114,12 +114,12 @@ void WindowedGame::deliverInputs(Engine& e) {
   e.input.pointerPressedThisFrame = clicked;
   e.input.pointerX = at.x;
   e.input.pointerY = at.y;
-  dispatchUiInput(e);
+  dispatchUiInput(e.scene, e.input);
   e.input = forGame;
   while (nextClick_ < options_.clicks.size() && options_.clicks[nextClick_].at <= clock_ + kEps) {
     const ScheduledClick& c = options_.clicks[nextClick_++];
     std::string why;
-    if (!uiClickObject(e, c.path, &why)) logLine("click at " + std::to_string(c.at) + " s missed: " + why);
+    if (!uiClickObject(e.scene, c.path, &why)) logLine("click at " + std::to_string(c.at) + " s missed: " + why);
   }
   while (nextCall_ < options_.calls.size() && options_.calls[nextCall_].at <= clock_ + kEps) {
     const ScheduledCall& c = options_.calls[nextCall_++];
@@ -162,7 +162,8 @@ int WindowedGame::run() {
     clock_ += elapsed;
     ++frames;
     if (!error_.empty()) break;
-    renderer_->draw(ad ? *ad : engine(), window_->drawableWidth(), window_->drawableHeight());
+    const Engine& shown = ad ? *ad : engine();
+    renderer_->draw(shown.scene, shown.input, window_->drawableWidth(), window_->drawableHeight());
     const bool shoot = !options_.screenshotFile.empty() && !screenshotTaken_ && clock_ + kEps >= options_.screenshotAt;
     if (shoot) {
       screenshotTaken_ = true;
@@ -238,7 +239,8 @@ int runHeadlessScreenshotMain(const RunOptions& options) {
   bool ok = run->runUntil(o.screenshotAt);
   if (ok) {
     Engine* ad = run->session().ads().stage();  // an advertisement on screen is what is seen
-    renderer->draw(ad ? *ad : run->engine(), window->drawableWidth(), window->drawableHeight());
+    const Engine& shown = ad ? *ad : run->engine();
+    renderer->draw(shown.scene, shown.input, window->drawableWidth(), window->drawableHeight());
     std::string error;
     if (!renderer->readView().writePng(o.screenshotFile, &error)) {
       std::cerr << "eggspire: " << error << '\n';

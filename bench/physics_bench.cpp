@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/engine.hpp"
-#include "platform/app/platform_components.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/platform_components.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -18,7 +18,7 @@ namespace {
 
 struct Tower {
   Engine e;
-  PhysicsWorld world{e};
+  PhysicsWorld world{e.scene};
   std::vector<GameObject*> pieces;
   GameObject* egg = nullptr;
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/app/engine.hpp"
-#include "platform/app/platform_components.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/platform_components.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_builder.hpp"
 #include "platform/render/mesh_renderer.hpp"
@@ -16,7 +16,7 @@ namespace {
 void BM_VisibilityPass(benchmark::State& state) {
   egg::registerPlatformComponents();
   egg::Engine e;
-  egg::RenderWorld world(e);
+  egg::RenderWorld world(e.scene);
   auto& cam = e.scene.createObject("Camera");
   cam.transform().setPosition(egg::vec3(0, 5, -15));
   cam.addComponent<egg::Camera>();

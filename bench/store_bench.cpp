@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/app/log.hpp"
+#include "platform/core/log.hpp"
 #include "platform/store/preference_store.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace {
 
@@ -13,18 +14,8 @@ namespace fs = std::filesystem;
 
 // A real database file on the same disk as the temporary folder, as the game has it.
 struct BenchStore {
-  BenchStore() {
-    std::string templ = (fs::temp_directory_path() / "eggspire-bench-XXXXXX").string();
-    if (mkdtemp(templ.data())) folder = templ;
-    store = egg::PreferenceStore::open(folder + "/prefs.db");
-  }
-  ~BenchStore() {
-    store.reset();
-    std::error_code ec;
-    if (!folder.empty()) fs::remove_all(folder, ec);
-  }
-  std::string folder;
-  std::unique_ptr<egg::PreferenceStore> store;
+  egg::test::TempFolder folder;
+  std::unique_ptr<egg::PreferenceStore> store = egg::PreferenceStore::open(folder.file("prefs.db"));
 };
 
 void BM_PreferenceSetInt(benchmark::State& state) {

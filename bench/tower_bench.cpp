@@ -6,7 +6,7 @@
 
 #include "app/headless_runner.hpp"
 #include "game/flow/level_manager.hpp"
-#include "platform/app/log.hpp"
+#include "platform/core/log.hpp"
 #include "platform/store/preference_store.hpp"
 #include "tests/support/temp_folder.hpp"
 

@@ -49,7 +49,7 @@
 #include "game/shop/ui_character_scale.hpp"
 #include "game/shop/switch_button_sprite.hpp"
 #include "game/shop/ui_controller.hpp"
-#include "platform/app/platform_components.hpp"
+#include "platform/engine/platform_components.hpp"
 // The factories below construct every component, and with them every handle a component holds:
 // the handle's type checks need each referenced class complete here.
 #include "platform/anim/animator.hpp"
@@ -63,8 +63,8 @@
 #include "platform/ui/ui_tint.hpp"
 #include "platform/ui/ui_triggers.hpp"
 #include "platform/ui/ui_widgets.hpp"
-#include "platform/data/class_fields.hpp"
-#include "platform/data/component_registry.hpp"
+#include "platform/core/class_fields.hpp"
+#include "platform/core/component_registry.hpp"
 
 namespace egg {
 

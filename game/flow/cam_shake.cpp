@@ -1,6 +1,6 @@
 #include "game/flow/cam_shake.hpp"
 
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace egg {
 

@@ -1,7 +1,7 @@
 #include "game/flow/camera_showtime.hpp"
 
 #include "platform/core/game_object.hpp"
-#include "platform/time/time.hpp"
+#include "platform/core/time.hpp"
 
 namespace egg {
 

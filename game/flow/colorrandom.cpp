@@ -1,6 +1,6 @@
 #include "game/flow/colorrandom.hpp"
 
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/render/camera.hpp"
 
 namespace egg {

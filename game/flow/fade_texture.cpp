@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app/log.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/time/time.hpp"
+#include "platform/core/time.hpp"
 #include "platform/ui/ui_widgets.hpp"
 
 namespace egg {

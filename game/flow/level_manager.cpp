@@ -8,7 +8,7 @@
 #include "game/services/preference_keys.hpp"
 #include "game/shop/ui_controller.hpp"
 #include "platform/anim/animator.hpp"
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/ui/ui_widgets.hpp"
 

@@ -1,7 +1,7 @@
 #include "game/flow/loading_scene_manager.hpp"
 
-#include "platform/app/engine.hpp"
-#include "platform/app/scene_loading.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/scene_loading.hpp"
 #include "platform/ui/ui_widgets.hpp"
 
 namespace egg {

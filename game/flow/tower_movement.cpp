@@ -1,7 +1,7 @@
 #include "game/flow/tower_movement.hpp"
 
 #include "game/flow/level_manager.hpp"
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace egg {
 

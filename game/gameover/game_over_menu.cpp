@@ -11,7 +11,7 @@
 #include "game/player/golde_egg_counter.hpp"
 #include "game/shop/ui_controller.hpp"
 #include "platform/anim/animator.hpp"
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace egg {
 

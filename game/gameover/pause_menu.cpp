@@ -5,7 +5,7 @@
 #include "game/player/char_controller.hpp"
 #include "game/shop/ui_controller.hpp"
 #include "platform/anim/animator.hpp"
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/ui/ui_widgets.hpp"
 
 namespace egg {

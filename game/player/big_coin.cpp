@@ -3,7 +3,7 @@
 #include "game/player/coin.hpp"
 #include "game/player/coin_counter.hpp"
 #include "platform/core/scene.hpp"
-#include "platform/time/time.hpp"
+#include "platform/core/time.hpp"
 
 namespace egg {
 

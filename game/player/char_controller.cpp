@@ -9,8 +9,8 @@
 #include "game/player/ui_coin_spawner.hpp"
 #include "game/shop/character_selection.hpp"
 #include "platform/anim/animator.hpp"
-#include "platform/app/engine.hpp"
-#include "platform/app/log.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -96,7 +96,7 @@ void CharController::onStart() {
 
 void CharController::checkGrounded() {
   isGrounded = false;
-  PhysicsWorld* world = engine().physics;
+  PhysicsWorld* world = engine().physics();
   if (!world) return;
   const vec3 down = -glm::normalize(transform().up());
   RaycastHit hit;

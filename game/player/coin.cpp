@@ -4,7 +4,7 @@
 #include "game/player/coin_counter.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/time/time.hpp"
+#include "platform/core/time.hpp"
 
 namespace egg {
 

@@ -9,7 +9,7 @@
 
 #include "game/gameover/game_over_menu.hpp"
 #include "game/services/preference_keys.hpp"
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/ui/ui_widgets.hpp"
 

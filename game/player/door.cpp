@@ -3,7 +3,7 @@
 #include "game/flow/level_manager.hpp"
 #include "game/player/hazard_activator.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/time/time.hpp"
+#include "platform/core/time.hpp"
 
 namespace egg {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "game/services/preference_keys.hpp"
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/ui/ui_widgets.hpp"
 

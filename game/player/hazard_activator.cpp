@@ -5,14 +5,14 @@
 
 #include "game/flow/level_manager.hpp"
 #include "game/gameover/pause_menu.hpp"
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace egg::hazard {
 
 bool activatorTest(const Component& self, float range, int layerMask) {
-  PhysicsWorld* world = self.engine().physics;
+  PhysicsWorld* world = self.engine().physics();
   if (!world) return false;
   // Every hazard asks every frame; one buffer on the main thread keeps that allocation-free.
   static std::vector<Collider*> found;

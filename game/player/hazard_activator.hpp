@@ -4,6 +4,7 @@
 namespace egg {
 
 class AudioSource;
+struct ClipRef;
 class LevelManager;
 class PauseMenu;
 

@@ -4,8 +4,8 @@
 
 #include "game/player/golde_egg_counter.hpp"
 #include "game/services/internet_connection_check.hpp"
-#include "platform/app/engine.hpp"
-#include "platform/app/log.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/core/log.hpp"
 #include "platform/app/settings.hpp"
 
 namespace egg {

@@ -1,7 +1,7 @@
 #include "game/services/internet_connection_check.hpp"
 
 #include "game/flow/level_manager.hpp"
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/app/settings.hpp"
 #include "platform/net/web_requests.hpp"
 

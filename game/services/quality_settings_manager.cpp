@@ -1,8 +1,8 @@
 #include "game/services/quality_settings_manager.hpp"
 
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/core/scene.hpp"
-#include "platform/time/time.hpp"
+#include "platform/core/time.hpp"
 
 namespace egg {
 

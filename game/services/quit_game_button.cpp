@@ -1,6 +1,6 @@
 #include "game/services/quit_game_button.hpp"
 
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace egg {
 

@@ -1,6 +1,6 @@
 #include "game/services/web_page_button.hpp"
 
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/app/open_url.hpp"
 #include "platform/app/settings.hpp"
 

@@ -1,7 +1,7 @@
 #include "game/shop/burst_rotate_ui.hpp"
 
 #include "platform/core/game_object.hpp"
-#include "platform/time/time.hpp"
+#include "platform/core/time.hpp"
 
 namespace egg {
 

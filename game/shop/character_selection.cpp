@@ -7,7 +7,7 @@
 #include "game/services/preference_keys.hpp"
 #include "game/shop/scroll_rect_snap.hpp"
 #include "platform/anim/animator.hpp"
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/store/preference_store.hpp"
 

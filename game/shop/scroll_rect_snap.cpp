@@ -6,7 +6,7 @@
 
 #include "game/shop/character_selection.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/time/time.hpp"
+#include "platform/core/time.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_widgets.hpp"
 

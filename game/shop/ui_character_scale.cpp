@@ -4,7 +4,7 @@
 
 #include "platform/anim/animator.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/time/time.hpp"
+#include "platform/core/time.hpp"
 
 namespace egg {
 

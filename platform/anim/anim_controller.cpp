@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/app/log.hpp"
+#include "platform/core/log.hpp"
 
 namespace egg {
 

@@ -187,7 +187,6 @@ public:
   bool trigger(std::string_view name) const;  // whether the trigger is still set
 
   const std::string& currentState() const;
-  std::size_t currentStateIndex() const { return state_; }
   // Seconds played in the current state, scaled by its speed; not wrapped or clamped.
   double stateTime() const { return time_; }
   // Back to the entry state at time 0 with every parameter at its default.

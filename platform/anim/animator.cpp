@@ -1,6 +1,7 @@
 #include "platform/anim/animator.hpp"
 
-#include "platform/app/engine.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/core/time.hpp"
 #include "platform/data/blueprint.hpp"
 #include "platform/ui/ui_widgets.hpp"
 

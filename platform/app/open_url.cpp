@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/app/log.hpp"
+#include "platform/core/log.hpp"
 
 namespace egg {
 

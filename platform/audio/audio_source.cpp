@@ -1,6 +1,6 @@
 #include "platform/audio/audio_source.hpp"
 
-#include "platform/app/engine.hpp"
+#include "platform/core/scene.hpp"
 
 namespace egg {
 
@@ -12,7 +12,7 @@ void AudioSource::reflect(Reflector& r) {
   r.field("pitch", startPitch_);
 }
 
-Mixer& AudioSource::mixer() const { return engine().mixer; }
+Mixer& AudioSource::mixer() const { return service<Mixer>(); }
 
 // Other components may play a source before its own creation hook has run (scene order), so
 // the mixer's source is made on first use.

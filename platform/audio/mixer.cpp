@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/app/log.hpp"
+#include "platform/core/log.hpp"
 
 namespace egg {
 

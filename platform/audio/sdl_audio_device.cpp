@@ -2,14 +2,13 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/app/engine.hpp"
-#include "platform/app/log.hpp"
+#include "platform/core/log.hpp"
 #include "platform/audio/sound_hardware.hpp"
 
 namespace egg {
 
-std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(Engine& engine) {
-  std::unique_ptr<SdlAudioDevice> d(new SdlAudioDevice(engine));
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(Mixer& mixer, bool& mixerFollowsFrames) {
+  std::unique_ptr<SdlAudioDevice> d(new SdlAudioDevice(mixer, mixerFollowsFrames));
   std::string first, second;
   if (!d->openWith(preferredSdlAudioDriver(), &first)) {
     if (!d->openWith("dummy", &second)) {
@@ -18,7 +17,7 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(Engine& engine) {
     }
     logLine("no sound device (" + first + "); sounds play silently on the dummy driver");
   }
-  engine.mixerFollowsFrames = false;
+  mixerFollowsFrames = false;
   SDL_PauseAudioDevice(d->device_, 0);
   return d;
 }
@@ -59,13 +58,13 @@ SdlAudioDevice::~SdlAudioDevice() {
   // Closing waits for a callback under way, so the mixer is never touched after this.
   if (device_) SDL_CloseAudioDevice(device_);
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  engine_.mixerFollowsFrames = true;
+  mixerFollowsFrames_ = true;
 }
 
 void SdlAudioDevice::callback(void* self, uint8_t* stream, int bytes) {
   auto* d = static_cast<SdlAudioDevice*>(self);
   const auto frames = static_cast<size_t>(bytes) / (2 * sizeof(float));
-  d->engine_.mixer.render(reinterpret_cast<float*>(stream), frames);
+  d->mixer_.render(reinterpret_cast<float*>(stream), frames);
   d->frames_.fetch_add(frames, std::memory_order_relaxed);
 }
 

@@ -9,16 +9,14 @@
 
 namespace egg {
 
-class Engine;
-
 // Sound through SDL: the device's callback pulls stereo from the mixer on SDL's audio thread.
 // A machine whose default device cannot be opened gets SDL's dummy driver, which still pulls at
-// the real rate, so sounds end on time even where nobody hears them. While a device runs the
-// engine stops moving the mixer from the frames.
+// the real rate, so sounds end on time even where nobody hears them. While a device runs,
+// `mixerFollowsFrames` is false: the engine stops moving the mixer from the frames.
 class SdlAudioDevice final : public AudioDevice {
 public:
   // Null (with the reason logged) only when not even the dummy driver opens.
-  static std::unique_ptr<SdlAudioDevice> open(Engine& engine);
+  static std::unique_ptr<SdlAudioDevice> open(Mixer& mixer, bool& mixerFollowsFrames);
   ~SdlAudioDevice() override;
   SdlAudioDevice(const SdlAudioDevice&) = delete;
   SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
@@ -30,11 +28,12 @@ public:
   uint64_t framesRendered() const;
 
 private:
-  explicit SdlAudioDevice(Engine& engine) : engine_(engine) {}
+  SdlAudioDevice(Mixer& mixer, bool& mixerFollowsFrames) : mixer_(mixer), mixerFollowsFrames_(mixerFollowsFrames) {}
   static void callback(void* self, uint8_t* stream, int bytes);
   bool openWith(const char* driverOrNull, std::string* error);
 
-  Engine& engine_;
+  Mixer& mixer_;
+  bool& mixerFollowsFrames_;
   uint32_t device_ = 0;
   bool subsystem_ = false;
   std::string driver_;

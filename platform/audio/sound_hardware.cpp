@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/app/log.hpp"
+#include "platform/core/log.hpp"
 
 namespace egg {
 

@@ -1,8 +1,8 @@
 #include "platform/core/component.hpp"
 
-#include "platform/app/engine.hpp"
-#include "platform/app/log.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/routine_scheduler.hpp"
 #include "platform/core/scene.hpp"
 
 namespace egg {
@@ -14,8 +14,8 @@ void ComponentRefBase::setBase(Component* c) {
 
 Transform& Component::transform() const { return object_->transform(); }
 Scene& Component::scene() const { return object_->scene(); }
-Engine& Component::engine() const { return object_->scene().engine(); }
-const Time& Component::time() const { return engine().time; }
+const Time& Component::time() const { return object_->scene().time(); }
+RoutineScheduler& Component::routines() const { return object_->scene().routines(); }
 const std::string& Component::typeName() const { return type_->name; }
 
 bool Component::isActiveAndEnabled() const { return alive() && enabled_ && object_->activeInHierarchy(); }
@@ -35,7 +35,7 @@ bool Component::startRoutine(Routine r) {
     logLine("routine not started: " + object_->name() + " is inactive");
     return false;
   }
-  return engine().routines.start(*this, std::move(r));
+  return routines().start(*this, std::move(r));
 }
 
 bool Component::startRoutine(std::string_view name) {
@@ -47,22 +47,22 @@ bool Component::startRoutine(std::string_view name) {
   return startRoutine(it->second(*this));
 }
 
-void Component::stopAllRoutines() { engine().routines.endAllOf(this); }
+void Component::stopAllRoutines() { routines().endAllOf(this); }
 
 void Component::invoke(std::string_view method, double delay) {
-  engine().routines.invoke(*this, std::string(method), delay, -1);
+  routines().invoke(*this, std::string(method), delay, -1);
 }
 void Component::invokeRepeating(std::string_view method, double delay, double interval) {
-  engine().routines.invoke(*this, std::string(method), delay, interval);
+  routines().invoke(*this, std::string(method), delay, interval);
 }
-void Component::cancelInvokes() { engine().routines.cancelInvokes(this); }
+void Component::cancelInvokes() { routines().cancelInvokes(this); }
 void Component::cancelInvoke(std::string_view method) {
   std::string m(method);
-  engine().routines.cancelInvokes(this, &m);
+  routines().cancelInvokes(this, &m);
 }
 bool Component::isInvoking(std::string_view method) const {
   std::string m(method);
-  return engine().routines.isInvoking(this, &m);
+  return routines().isInvoking(this, &m);
 }
 
 bool Component::callMethod(std::string_view name) {

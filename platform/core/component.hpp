@@ -3,13 +3,14 @@
 #include <string_view>
 
 #include "platform/core/handle.hpp"
-#include "platform/data/reflect.hpp"
-#include "platform/routine/routine.hpp"
+#include "platform/core/reflect.hpp"
+#include "platform/core/routine.hpp"
 
 namespace egg {
 
 class Engine;
 class GameObject;
+class RoutineScheduler;
 class Scene;
 class Transform;
 class Collider;
@@ -48,8 +49,13 @@ public:
   GameObject& gameObject() const { return *object_; }
   Transform& transform() const;
   Scene& scene() const;
+  // The engine sits above this module: only game code (and the engine) call this, and the engine
+  // defines it. Engine modules reach their worlds through service<T>() instead.
   Engine& engine() const;
+  template <class T>
+  T& service() const;
   const Time& time() const;
+  RoutineScheduler& routines() const;
   const ComponentType& type() const { return *type_; }
   const std::string& typeName() const;
 

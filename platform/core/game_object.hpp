@@ -5,7 +5,7 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/transform.hpp"
-#include "platform/data/component_registry.hpp"
+#include "platform/core/component_registry.hpp"
 
 namespace egg {
 

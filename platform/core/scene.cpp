@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/app/engine.hpp"
-#include "platform/app/log.hpp"
-#include "platform/data/component_registry.hpp"
-#include "platform/data/scene_builder.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/component_registry.hpp"
+#include "platform/core/routine_scheduler.hpp"
+#include "platform/core/time.hpp"
 
 namespace egg {
 
-Scene::Scene(Engine& engine) : engine_(engine) {}
+Scene::Scene(const Time& time, RoutineScheduler& routines) : time_(time), routines_(routines) {}
 
 Scene::~Scene() = default;
 
@@ -28,7 +28,10 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
 
 GameObject* Scene::instantiate(const TemplateRef& t) {
   if (!t.blueprint) return nullptr;
-  return instantiate(t, t.blueprint->position, t.blueprint->rotation, nullptr);
+  vec3 position(0.f);
+  quat rotation(1.f, 0.f, 0.f, 0.f);
+  if (factory_) factory_->templatePose(t, position, rotation);
+  return instantiate(t, position, rotation, nullptr);
 }
 
 GameObject* Scene::instantiate(const TemplateRef& t, const vec3& position, const quat& rotation, Transform* parent) {
@@ -36,7 +39,11 @@ GameObject* Scene::instantiate(const TemplateRef& t, const vec3& position, const
     logLine("instantiate: empty template reference");
     return nullptr;
   }
-  GameObject* root = SceneBuilder(*this).buildCopy(*t.blueprint);
+  if (!factory_) {
+    logLine("instantiate: no template factory for '" + t.name + "'");
+    return nullptr;
+  }
+  GameObject* root = factory_->buildCopy(*this, t);
   if (!root) return nullptr;
   // Posed before parenting: parenting an active copy runs its creation hooks, and they must see
   // it where it was asked to be. The template's own scale stays local.
@@ -99,7 +106,7 @@ void Scene::componentActivated(Component& c) {
 }
 
 void Scene::componentDeactivated(Component& c, bool objectGoingInactive) {
-  if (objectGoingInactive) engine_.routines.endAllOf(&c);
+  if (objectGoingInactive) routines_.endAllOf(&c);
   if (c.enabledHookDone_) {
     c.enabledHookDone_ = false;
     c.onDisable();
@@ -159,7 +166,7 @@ void Scene::forEachComponent(const std::function<void(Component&)>& fn, bool sta
 void Scene::destroy(GameObject& obj, double delaySeconds) {
   if (!obj.alive()) return;
   if (delaySeconds > 0) {
-    double due = engine_.time.time + delaySeconds;
+    double due = time_.time + delaySeconds;
     for (auto& d : delayed_)
       if (d.obj.get() == &obj) {
         d.due = std::min(d.due, due);
@@ -178,7 +185,7 @@ void Scene::destroyNow(GameObject& obj) {
     for (Transform* k : subtree[i]->transform().children())
       if (k->gameObject().alive()) subtree.push_back(&k->gameObject());
   for (GameObject* g : subtree)
-    for (auto& c : g->components_) engine_.routines.endAllOf(c.get());
+    for (auto& c : g->components_) routines_.endAllOf(c.get());
   obj.markDestroyed();
   if (Transform* p = obj.transform().parent()) {
     p->detachChild(&obj.transform());
@@ -189,8 +196,8 @@ void Scene::destroyNow(GameObject& obj) {
 
 void Scene::destroy(Component& c) {
   if (!c.alive()) return;
-  engine_.routines.endAllOf(&c);
-  engine_.routines.cancelInvokes(&c);
+  routines_.endAllOf(&c);
+  routines_.cancelInvokes(&c);
   c.life_.reset();
   dyingComponents_.push_back(&c);
 }
@@ -213,7 +220,7 @@ void Scene::freeObject(GameObject& g) {
 
 void Scene::destroyDue() {
   for (auto& d : delayed_)
-    if (GameObject* g = d.obj.get(); g && engine_.time.time >= d.due) destroyNow(*g);
+    if (GameObject* g = d.obj.get(); g && time_.time >= d.due) destroyNow(*g);
   delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
                                 [](const Delayed& d) { return !d.obj; }),
                  delayed_.end());

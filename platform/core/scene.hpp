@@ -6,22 +6,39 @@
 #include <vector>
 
 #include "platform/core/game_object.hpp"
-#include "platform/data/reflect.hpp"
+#include "platform/core/reflect.hpp"
+#include "platform/core/services.hpp"
 
 namespace egg {
 
-class Engine;
 struct SceneData;
+struct Time;
+class RoutineScheduler;
+
+// Builds copies of templates (the scene data module does; the scene only asks).
+class TemplateFactory {
+public:
+  virtual ~TemplateFactory() = default;
+  // The copy comes out unplaced; null (logged) when it cannot be built.
+  virtual GameObject* buildCopy(Scene& scene, const TemplateRef& t) = 0;
+  // Where the template's own root stands, for copies placed without a pose of their own.
+  virtual void templatePose(const TemplateRef& t, vec3& position, quat& rotation) const = 0;
+};
 
 // The objects of the loaded scene, in scene order, and the lifecycle that walks them.
 class Scene {
 public:
-  explicit Scene(Engine& engine);
+  // The scene's clock and routines outlive it; they belong to whoever runs the frames.
+  Scene(const Time& time, RoutineScheduler& routines);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
-  Engine& engine() const { return engine_; }
+  const Time& time() const { return time_; }
+  RoutineScheduler& routines() const { return routines_; }
+  Services& services() { return services_; }
+  const Services& services() const { return services_; }
+  void setTemplateFactory(TemplateFactory* f) { factory_ = f; }
 
   // Builds a bare object (not yet active: call activate on it or give it an active parent).
   GameObject& createObject(std::string name, GameObject* parent = nullptr);
@@ -96,7 +113,10 @@ private:
   void destroyNow(GameObject& obj);
   void freeObject(GameObject& obj);
 
-  Engine& engine_;
+  const Time& time_;
+  RoutineScheduler& routines_;
+  Services services_;
+  TemplateFactory* factory_ = nullptr;
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<std::pair<Component*, LifeView>> pendingStart_;
@@ -116,5 +136,10 @@ private:
   uint64_t freed_ = 0;  // bumped whenever memory of objects or components goes
   void buildHookLists();
 };
+
+template <class T>
+T& Component::service() const {
+  return scene().services().get<T>();
+}
 
 }  // namespace egg

@@ -59,7 +59,6 @@ public:
   const glm::mat4& worldMatrix() const { return world().matrix; }
   vec3 transformPoint(const vec3& local) const { return vec3(world().matrix * glm::vec4(local, 1.f)); }
   vec3 inverseTransformPoint(const vec3& world) const;
-  vec3 transformDirection(const vec3& local) const { return rotation() * local; }
 
   Transform* parent() const { return parent_; }
   const std::vector<Transform*>& children() const { return children_; }

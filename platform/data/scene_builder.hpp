@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "platform/data/blueprint.hpp"
-#include "platform/data/reflect.hpp"
+#include "platform/core/reflect.hpp"
+#include "platform/core/scene.hpp"
 
 namespace egg {
 
@@ -52,8 +53,15 @@ private:
   friend class FieldLoader;
 };
 
-// Reads and writes field values as JSON for the report and the trace.
-nlohmann::json fieldToJson(const FieldPtr& f);
-nlohmann::json componentFieldsToJson(Component& c);
+// The scene's template factory: copies are built by the one construction path above.
+class BlueprintFactory final : public TemplateFactory {
+public:
+  GameObject* buildCopy(Scene& scene, const TemplateRef& t) override { return SceneBuilder(scene).buildCopy(*t.blueprint); }
+  void templatePose(const TemplateRef& t, vec3& position, quat& rotation) const override {
+    position = t.blueprint->position;
+    rotation = t.blueprint->rotation;
+  }
+};
+
 
 }  // namespace egg

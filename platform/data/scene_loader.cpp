@@ -4,13 +4,9 @@
 #include <set>
 #include <sstream>
 
-#include "platform/anim/anim_controller.hpp"
-#include "platform/app/engine.hpp"
-#include "platform/render/material.hpp"
-#include "platform/render/render_world.hpp"
-#include "platform/data/component_registry.hpp"
-#include "platform/data/scene_builder.hpp"
+#include "platform/core/component_registry.hpp"
 #include "platform/data/scene_error.hpp"
+#include "platform/data/scene_sections.hpp"
 
 namespace egg {
 
@@ -30,25 +26,17 @@ public:
     for (auto& [k, _] : root_.items())
       if (k != "templates" && k != "objects" && k != "animators" && k != "materials" && k != "comment")
         fail("/" + k, "unknown key (expected templates, objects, animators, materials)");
+    const SceneSectionReaders& readers = SceneSectionReaders::instance();
     if (root_.contains("materials")) {
-      MaterialLibrary check;  // throws a SceneError naming the entry
-      check.defineFromJson(root_["materials"], file_, "/materials");
+      if (!readers.checkMaterials) fail("/materials", "no reader for materials is registered");
+      readers.checkMaterials(root_["materials"], file_, "/materials");
       data->materials = root_["materials"];
     }
     if (root_.contains("animators")) {
       if (!root_["animators"].is_object()) fail("/animators", "expected an object of controllers by name");
-      for (auto& [name, j] : root_["animators"].items()) {
-        try {
-          auto c = std::make_shared<AnimControllerData>(parseAnimController(j, "/animators/" + name));
-          data->animators[name] = std::move(c);
-        } catch (const AnimDataError& e) {
-          // The message starts with the JSON path already.
-          std::string m = e.what();
-          auto colon = m.find(": ");
-          throw SceneError(file_, colon == std::string::npos ? "/animators/" + name : m.substr(0, colon),
-                           colon == std::string::npos ? m : m.substr(colon + 2));
-        }
-      }
+      if (!readers.readAnimator) fail("/animators", "no reader for animation controllers is registered");
+      for (auto& [name, j] : root_["animators"].items())
+        data->animators[name] = readers.readAnimator(j, file_, "/animators/" + name);
     }
     if (root_.contains("templates")) {
       const json& t = root_["templates"];
@@ -200,6 +188,11 @@ std::shared_ptr<const SceneData> parseSceneText(const std::string& text, const s
   return Parser(fileLabel, root).run();
 }
 
+SceneSectionReaders& SceneSectionReaders::instance() {
+  static SceneSectionReaders readers;
+  return readers;
+}
+
 std::shared_ptr<const SceneData> parseSceneFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw SceneError(path, "", "cannot open the scene file");
@@ -207,25 +200,5 @@ std::shared_ptr<const SceneData> parseSceneFile(const std::string& path) {
   ss << in.rdbuf();
   return parseSceneText(ss.str(), path);
 }
-
-void loadScene(Engine& engine, std::shared_ptr<const SceneData> data) {
-  Scene& scene = engine.scene;
-  const size_t before = scene.objects().size();
-  SceneBuilder(scene, data.get()).buildScene(*data);
-  if (engine.render && !data->materials.empty())
-    engine.render->materials().defineFromJson(data->materials, data->file);
-  // The new scene is whole: only now does the old one go.
-  for (size_t i = 0; i < before; ++i) {
-    GameObject& o = *scene.objects()[i];
-    if (o.alive() && !o.transform().parent() && !o.survivesSceneLoad()) scene.destroy(o);
-  }
-  scene.collectDestroyed();
-  scene.setData(data);
-  scene.setName(data->file);
-  engine.resetSceneClock();
-  scene.activateRoots(0);
-}
-
-void loadSceneFile(Engine& engine, const std::string& path) { loadScene(engine, parseSceneFile(path)); }
 
 }  // namespace egg

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/app/window.hpp"
+#include "platform/core/viewport.hpp"
 #include "platform/input/input_state.hpp"
 
 union SDL_Event;

@@ -8,8 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/app/engine.hpp"
-#include "platform/app/log.hpp"
+#include "platform/core/log.hpp"
 
 namespace egg {
 
@@ -209,18 +208,16 @@ void runWorker(std::shared_ptr<WebWorkerState> state) {
 
 }  // namespace
 
-WebRequests::WebRequests(Engine& engine) : engine_(engine), shared_(std::make_shared<WebWorkerState>()) {
+WebRequests::WebRequests() : shared_(std::make_shared<WebWorkerState>()) {
   initCurlOnce();
   shared_->multi = curl_multi_init();
   if (shared_->multi)
     worker_ = std::thread(runWorker, shared_);
   else
     logLine("Web requests unavailable: could not set up the transfer engine");
-  engine_.web = this;
 }
 
 WebRequests::~WebRequests() {
-  if (engine_.web == this) engine_.web = nullptr;
   if (!worker_.joinable()) return;
   std::unique_lock lock(shared_->mutex);
   shared_->stop = true;

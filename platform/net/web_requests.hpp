@@ -48,8 +48,7 @@ private:
 // a scheme is taken as plain http.
 class WebRequests {
 public:
-  // Sets engine.web to this until destroyed.
-  explicit WebRequests(Engine& engine);
+  WebRequests();
   // Aborts whatever is still in flight; returns promptly even when a name lookup is stuck.
   ~WebRequests();
   WebRequests(const WebRequests&) = delete;
@@ -77,7 +76,6 @@ private:
     std::shared_ptr<WebTransfer> transfer;
     std::weak_ptr<WebRequest> request;
   };
-  Engine& engine_;
   // Shared with the worker, which keeps it alive if it has to be left behind at shutdown.
   std::shared_ptr<WebWorkerState> shared_;
   std::thread worker_;

@@ -1,6 +1,6 @@
 #include "platform/physics/collider.hpp"
 
-#include "platform/app/engine.hpp"
+#include "platform/core/scene.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
 
@@ -11,11 +11,11 @@ int Collider::layer() const { return gameObject().layer(); }
 Rigidbody* Collider::attachedRigidbody() const { return gameObject().getComponent<Rigidbody>(); }
 
 void Collider::onEnable() {
-  if (PhysicsWorld* w = engine().physics) w->add(*this);
+  if (PhysicsWorld* w = scene().services().find<PhysicsWorld>()) w->add(*this);
 }
 
 void Collider::onDisable() {
-  if (PhysicsWorld* w = engine().physics) w->remove(*this);
+  if (PhysicsWorld* w = scene().services().find<PhysicsWorld>()) w->remove(*this);
 }
 
 void Collider::onDestroy() { onDisable(); }

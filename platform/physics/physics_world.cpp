@@ -15,13 +15,13 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "platform/app/engine.hpp"
-#include "platform/app/log.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/physics/rigidbody.hpp"
-#include "platform/time/time.hpp"
+#include "platform/core/time.hpp"
 
 namespace egg {
 namespace physics_detail {
@@ -287,7 +287,7 @@ btDefaultCollisionConstructionInfo poolSizes() {
 }
 
 struct PhysicsWorld::Impl {
-  explicit Impl(Engine& e) : engine(e) {
+  Impl() {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);  // static pieces update their own boxes when they move
     // The whole tower moves every step: finding new pairs once in the step's broadphase pass is
@@ -303,7 +303,6 @@ struct PhysicsWorld::Impl {
       if (!g->members.empty()) world.removeCollisionObject(g->object.get());
   }
 
-  Engine& engine;
   btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -1015,11 +1014,11 @@ struct PhysicsWorld::Impl {
   };
 };
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(engine)) {
-  engine_.physics = this;
-  engine_.physicsStep = [this](Engine&, float dt) { step(dt); };
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()) {
+  // The engine steps the world it finds here in every fixed step.
+  scene_.services().provide<PhysicsWorld>(this);
   // Pick up whatever is already live (a world created after the scene was loaded).
-  for (auto& o : engine_.scene.objects()) {
+  for (auto& o : scene_.objects()) {
     if (!o->alive() || !o->activeInHierarchy()) continue;
     for (auto& c : o->components()) {
       if (!c->isActiveAndEnabled() || !c->created()) continue;
@@ -1032,10 +1031,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_un
 PhysicsWorld::~PhysicsWorld() {
   for (auto& c : impl_->colliders) unlink(*c->c);
   for (auto& b : impl_->bodies) unlink(*b->rb);
-  if (engine_.physics == this) {
-    engine_.physics = nullptr;
-    engine_.physicsStep = nullptr;
-  }
+  scene_.services().withdraw(this);
 }
 
 void PhysicsWorld::unlink(Collider& c) { c.slot_ = nullptr; }

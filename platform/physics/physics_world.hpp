@@ -7,7 +7,7 @@
 
 namespace egg {
 
-class Engine;
+class Scene;
 class Collider;
 class Rigidbody;
 
@@ -20,9 +20,9 @@ struct RaycastHit {
   Collider* collider = nullptr;
 };
 
-// The 3D physics of one engine, on Bullet. Created after the engine, destroyed before it; it
-// takes the engine's physics slot and fixed-step hook, and picks up colliders and bodies that are
-// already live. World gravity is (0, -9.81, 0).
+// The 3D physics of one scene, on Bullet. Created after the scene, destroyed before it; it
+// provides itself as the scene's physics service (the engine steps it in every fixed step) and
+// picks up colliders and bodies that are already live. World gravity is (0, -9.81, 0).
 //
 // Reports, after each step, in this order, each sorted by the pair's collider ids:
 //  - trigger exits, then trigger enters: a trigger against any other collider, provided one of
@@ -34,7 +34,7 @@ struct RaycastHit {
 // collider was destroyed ends silently.
 class PhysicsWorld {
 public:
-  explicit PhysicsWorld(Engine& engine);
+  explicit PhysicsWorld(Scene& scene);
   ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -63,7 +63,7 @@ private:
   static void unlink(Collider& c);
   static void unlink(Rigidbody& rb);
   static void takeForces(Rigidbody& rb, vec3& acceleration, vec3& velocityChange);
-  Engine& engine_;
+  Scene& scene_;
   std::unique_ptr<Impl> impl_;
 };
 

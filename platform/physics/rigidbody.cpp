@@ -1,6 +1,6 @@
 #include "platform/physics/rigidbody.hpp"
 
-#include "platform/app/engine.hpp"
+#include "platform/core/scene.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace egg {
@@ -16,11 +16,11 @@ void Rigidbody::addForce(const vec3& force, ForceMode mode) {
 }
 
 void Rigidbody::onEnable() {
-  if (PhysicsWorld* w = engine().physics) w->add(*this);
+  if (PhysicsWorld* w = scene().services().find<PhysicsWorld>()) w->add(*this);
 }
 
 void Rigidbody::onDisable() {
-  if (PhysicsWorld* w = engine().physics) w->remove(*this);
+  if (PhysicsWorld* w = scene().services().find<PhysicsWorld>()) w->remove(*this);
 }
 
 void Rigidbody::onDestroy() { onDisable(); }

@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/app/engine.hpp"
+#include "platform/core/scene.hpp"
 #include "platform/core/transform.hpp"
 #include "platform/render/render_world.hpp"
 
@@ -19,11 +19,11 @@ void Camera::reflect(Reflector& r) {
 }
 
 void Camera::onEnable() {
-  if (RenderWorld* w = engine().render) w->add(*this);
+  if (RenderWorld* w = scene().services().find<RenderWorld>()) w->add(*this);
 }
 
 void Camera::onDisable() {
-  if (RenderWorld* w = engine().render) w->remove(*this);
+  if (RenderWorld* w = scene().services().find<RenderWorld>()) w->remove(*this);
 }
 
 glm::mat4 Camera::viewMatrix() const {

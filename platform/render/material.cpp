@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/app/log.hpp"
+#include "platform/core/log.hpp"
 #include "platform/data/scene_error.hpp"
 
 namespace egg {

@@ -1,7 +1,7 @@
 #include "platform/render/mesh_renderer.hpp"
 
-#include "platform/app/engine.hpp"
-#include "platform/app/log.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/render/render_world.hpp"
 
@@ -32,7 +32,7 @@ void MeshRenderer::setMaterial(std::shared_ptr<const Material> m) {
   own_.reset();
   if (!m) {
     logLine(who() + ": no material given; drawing it with '" + MaterialLibrary::kDefault + "'");
-    m = materialsOf(engine()).fallback();
+    m = materialsOf(scene()).fallback();
   }
   materialName = m->name;
   resolvedName_ = m->name;
@@ -41,7 +41,7 @@ void MeshRenderer::setMaterial(std::shared_ptr<const Material> m) {
 }
 
 const std::shared_ptr<const Material>& MeshRenderer::sharedMaterial() const {
-  const MaterialLibrary& lib = materialsOf(engine());
+  const MaterialLibrary& lib = materialsOf(scene());
   const bool renamed = resolvedName_ != materialName;
   const bool libraryChanged = &lib != library_ || lib.generation() != generation_;
   if (!shared_ || renamed || (libraryChanged && !given_)) {

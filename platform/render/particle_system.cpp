@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app/engine.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/core/time.hpp"
 #include "platform/core/transform.hpp"
 
 namespace egg {
@@ -117,7 +119,7 @@ void ParticleSystem::emit(int count, const vec3& origin, const quat& rotation) {
   const int room = std::max(maxParticles, 0) - particleCount();
   count = std::min(count, room);
   if (count <= 0) return;
-  Random& rng = engine().random;
+  Random& rng = service<Random>();
   const float cosMax = std::cos(glm::radians(std::clamp(coneAngle, 0.f, 180.f)));
   for (int i = 0; i < count; ++i) {
     // Uniform over the cap of the unit sphere within the cone.

@@ -1,6 +1,6 @@
 #include "platform/render/render_world.hpp"
 
-#include "platform/app/engine.hpp"
+#include "platform/core/scene.hpp"
 #include "platform/core/game_object.hpp"
 
 namespace egg {
@@ -30,9 +30,9 @@ void RenderWorld::removeFrom(std::vector<T*>& list, T& item, bool keepOrder) {
   }
 }
 
-RenderWorld::RenderWorld(Engine& engine) : engine_(engine) {
-  engine_.render = this;
-  for (const auto& obj : engine_.scene.objects()) {
+RenderWorld::RenderWorld(Scene& scene) : scene_(scene) {
+  scene_.services().provide<RenderWorld>(this);
+  for (const auto& obj : scene_.objects()) {
     if (!obj->alive() || !obj->activeInHierarchy()) continue;
     for (const auto& c : obj->components()) {
       if (!c->isActiveAndEnabled() || !c->created()) continue;
@@ -45,7 +45,7 @@ RenderWorld::RenderWorld(Engine& engine) : engine_(engine) {
 RenderWorld::~RenderWorld() {
   for (Renderer* r : renderers_) r->slot_ = -1;
   for (Camera* c : cameras_) c->slot_ = -1;
-  if (engine_.render == this) engine_.render = nullptr;
+  scene_.services().withdraw(this);
 }
 
 void RenderWorld::add(Renderer& r) { addTo(renderers_, r); }
@@ -93,8 +93,9 @@ bool RenderWorld::seenAtLastPass(const Renderer& r) const {
   return lastHadCamera_ && r.slot_ >= 0 && r.isActiveAndEnabled() && lastView_.intersects(r.worldBounds());
 }
 
-const MaterialLibrary& materialsOf(const Engine& engine) {
-  return engine.render ? engine.render->materials() : MaterialLibrary::builtIn();
+const MaterialLibrary& materialsOf(const Scene& scene) {
+  const RenderWorld* world = scene.services().find<RenderWorld>();
+  return world ? world->materials() : MaterialLibrary::builtIn();
 }
 
 }  // namespace egg

@@ -8,15 +8,15 @@
 
 namespace egg {
 
-class Engine;
+class Scene;
 
 // What is seen: the enabled cameras and renderers of active objects, the material library, and
 // the visibility pass after the late-frame hooks. The same pass runs headless and windowed;
-// the GL backend draws from this data and nothing else. One per engine.
+// the GL backend draws from this data and nothing else. One per scene.
 class RenderWorld {
 public:
-  explicit RenderWorld(Engine& engine);  // sets engine.render; picks up what is enabled already
-  ~RenderWorld();                        // clears engine.render
+  explicit RenderWorld(Scene& scene);  // provides itself as the scene's service; picks up what is enabled already
+  ~RenderWorld();                      // withdraws itself
   RenderWorld(const RenderWorld&) = delete;
   RenderWorld& operator=(const RenderWorld&) = delete;
 
@@ -52,7 +52,7 @@ private:
   template <class T>
   static void removeFrom(std::vector<T*>& list, T& item, bool keepOrder);
 
-  Engine& engine_;
+  Scene& scene_;
   MaterialLibrary materials_;
   std::vector<Renderer*> renderers_;
   std::vector<Camera*> cameras_;
@@ -62,7 +62,7 @@ private:
   float aspect_ = Camera::kPortraitAspect;
 };
 
-// The library renderers of this engine resolve names in: its render world's, else the built-in set.
-const MaterialLibrary& materialsOf(const Engine& engine);
+// The library renderers of this scene resolve names in: its render world's, else the built-in set.
+const MaterialLibrary& materialsOf(const Scene& scene);
 
 }  // namespace egg

@@ -1,13 +1,13 @@
 #include "platform/render/renderer.hpp"
 
-#include "platform/app/engine.hpp"
-#include "platform/data/component_registry.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/core/component_registry.hpp"
 #include "platform/render/render_world.hpp"
 
 namespace egg {
 
 void Renderer::onEnable() {
-  if (RenderWorld* w = engine().render) w->add(*this);
+  if (RenderWorld* w = scene().services().find<RenderWorld>()) w->add(*this);
 }
 
 bool Renderer::watched() const {
@@ -23,13 +23,13 @@ bool Renderer::watched() const {
 
 bool Renderer::isVisible() const {
   if (watched()) return visible_;
-  const RenderWorld* w = engine().render;
+  const RenderWorld* w = scene().services().find<RenderWorld>();
   return w && w->seenAtLastPass(*this);
 }
 
 void Renderer::onDisable() {
   visible_ = false;  // must be seen again before it can become invisible
-  if (RenderWorld* w = engine().render) w->remove(*this);
+  if (RenderWorld* w = scene().services().find<RenderWorld>()) w->remove(*this);
 }
 
 }  // namespace egg

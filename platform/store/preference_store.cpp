@@ -10,7 +10,7 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/app/log.hpp"
+#include "platform/core/log.hpp"
 
 namespace egg {
 namespace {

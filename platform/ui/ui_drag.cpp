@@ -2,7 +2,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/app/engine.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/input/input_state.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/ui/ui_pointer.hpp"
 #include "platform/ui/ui_widgets.hpp"
@@ -24,13 +25,13 @@ RectTransform* DragHandler::target() const {
 }
 
 bool DragHandler::ownsPointAt(const vec2& p) const {
-  Image* hit = uiHit(engine(), p);
+  Image* hit = uiHit(scene(), p);
   return hit && hit->gameObject().transform().isChildOf(transform());
 }
 
 void DragHandler::onEnable() {
   // A pointer already held when the handler appears was pressed on something else.
-  wasDown_ = engine().input.pointerDown;
+  wasDown_ = service<InputState>().pointerDown;
   pressed_ = dragging_ = false;
 }
 
@@ -40,7 +41,7 @@ void DragHandler::onDisable() {
 }
 
 void DragHandler::onFrame() {
-  const InputState& in = engine().input;
+  const InputState& in = service<InputState>();
   const vec2 p{in.pointerX, in.pointerY};
   const bool down = in.pointerDown;
   if (down && !wasDown_ && ownsPointAt(p)) {

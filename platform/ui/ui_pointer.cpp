@@ -1,14 +1,15 @@
 #include "platform/ui/ui_pointer.hpp"
 
-#include "platform/app/engine.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/input/input_state.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_widgets.hpp"
 
 namespace egg {
 
-Image* uiHit(Engine& engine, const vec2& p) {
+Image* uiHit(const Scene& scene, const vec2& p) {
   Image* top = nullptr;
-  for (auto& o : engine.scene.objects()) {
+  for (auto& o : scene.objects()) {
     if (!o->alive() || !o->activeInHierarchy()) continue;
     Image* img = o->getComponent<Image>();
     if (!img || !img->enabled() || !img->raycastTarget) continue;
@@ -17,8 +18,8 @@ Image* uiHit(Engine& engine, const vec2& p) {
   return top;
 }
 
-bool uiClickAt(Engine& engine, const vec2& p) {
-  Image* hit = uiHit(engine, p);
+bool uiClickAt(const Scene& scene, const vec2& p) {
+  Image* hit = uiHit(scene, p);
   if (!hit) return false;
   for (GameObject* g = &hit->gameObject(); g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr) {
     if (Button* b = g->getComponent<Button>(); b && b->isActiveAndEnabled()) {
@@ -29,8 +30,8 @@ bool uiClickAt(Engine& engine, const vec2& p) {
   return false;
 }
 
-bool uiClickObject(Engine& engine, const std::string& path, std::string* why) {
-  GameObject* target = engine.scene.findByPath(path);
+bool uiClickObject(const Scene& scene, const std::string& path, std::string* why) {
+  GameObject* target = scene.findByPath(path);
   if (!target) {
     if (why) *why = "no object at '" + path + "'";
     return false;
@@ -39,20 +40,19 @@ bool uiClickObject(Engine& engine, const std::string& path, std::string* why) {
     if (why) *why = "'" + path + "' is not active";
     return false;
   }
-  Image* hit = uiHit(engine, uiRect(*target).centre);
+  Image* hit = uiHit(scene, uiRect(*target).centre);
   if (!hit || !(hit->gameObject().transform().isChildOf(target->transform()))) {
     if (why) *why = hit ? "'" + path + "' is covered by '" + hit->gameObject().path() + "'" : "'" + path + "' takes no pointer hits";
     return false;
   }
-  return uiClickAt(engine, uiRect(*target).centre);
+  return uiClickAt(scene, uiRect(*target).centre);
 }
 
-void dispatchUiInput(Engine& engine) {
-  const InputState& in = engine.input;
-  if (in.pointerPressedThisFrame) uiClickAt(engine, {in.pointerX, in.pointerY});
+void dispatchUiInput(const Scene& scene, const InputState& in) {
+  if (in.pointerPressedThisFrame) uiClickAt(scene, {in.pointerX, in.pointerY});
   if (in.escapePressedThisFrame)
-    for (Button* b : engine.scene.findAll<Button>())
-      if (b->escapeKey && b->isActiveAndEnabled() && uiClickObject(engine, b->gameObject().path())) break;
+    for (Button* b : scene.findAll<Button>())
+      if (b->escapeKey && b->isActiveAndEnabled() && uiClickObject(scene, b->gameObject().path())) break;
 }
 
 }  // namespace egg

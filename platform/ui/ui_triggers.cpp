@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/app/engine.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/core/time.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/ui/ui_widgets.hpp"
 
@@ -61,7 +62,7 @@ void UiCollider::onDisable() {
 }
 
 void UiCollider::updateOverlaps(Scene& scene) {
-  const double now = scene.engine().time.fixedTime;
+  const double now = scene.time().fixedTime;
   std::vector<UiCollider*> all = scene.findAll<UiCollider>();
   std::vector<UiCollider*> live;
   std::vector<UiRect> areas;

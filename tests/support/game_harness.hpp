@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/headless_runner.hpp"
-#include "platform/app/engine.hpp"
+#include "platform/engine/engine.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace egg::test {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/app/window.hpp"
-#include "platform/render/gl/gl_renderer.hpp"
+#include "platform/gl/gl_renderer.hpp"
 
 namespace egg::test {
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/engine.hpp"
-#include "platform/app/platform_components.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/platform_components.hpp"
 #include "platform/audio/clip_ref.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/scene.hpp"
-#include "platform/data/component_registry.hpp"
-#include "platform/routine/routine.hpp"
+#include "platform/core/component_registry.hpp"
+#include "platform/core/routine.hpp"
 
 namespace egg::test {
 

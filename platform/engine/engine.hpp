@@ -1,0 +1,80 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/app/application.hpp"
+#include "platform/audio/mixer.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/data/scene_builder.hpp"
+#include "platform/input/input_state.hpp"
+#include "platform/render/quality.hpp"
+#include "platform/core/routine_scheduler.hpp"
+#include "platform/core/time.hpp"
+
+namespace egg {
+
+class PreferenceStore;
+class PhysicsWorld;
+class RenderWorld;
+class WebRequests;
+struct Settings;
+class AdService;
+class AddressOpener;
+
+// One running game: clocks, the scene, its routines and the services the game reaches through
+// the platform. The frame order itself is in platform/time/frame_loop.cpp.
+class Engine {
+public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // One frame of real (or virtual) time; see frame_loop.cpp for the order of its phases.
+  void frame(double elapsedSeconds);
+  // Quit hooks run once, then the application is marked to quit.
+  void quit();
+
+  Time time;
+  Random random;
+  Application app;
+  QualityLevels quality;  // rendering quality the game steps up and down; the window applies it
+  InputState input;
+  RoutineScheduler routines{time};
+  Scene scene{time, routines};
+
+  PreferenceStore* prefs = nullptr;  // owned by whoever opened it (app or test)
+  // The physics and render worlds (owned by the session; absent in tests that need none) are
+  // services of the scene: PhysicsWorld and RenderWorld provide themselves there.
+  PhysicsWorld* physics() const { return scene.services().find<PhysicsWorld>(); }
+  RenderWorld* render() const { return scene.services().find<RenderWorld>(); }
+  WebRequests* web = nullptr;
+  const Settings* settings = nullptr;  // owned by the session; null in tests that need none
+  AdService* ads = nullptr;            // owned by the session; null where no ads are shown
+  AddressOpener* addresses = nullptr;  // opens (or, headless, records) outbound addresses
+  Mixer mixer;
+  // Without a sound device the mixer follows the frames' unscaled time, so sounds end on time.
+  bool mixerFollowsFrames = true;
+  std::string dataFolder;
+
+  // Devices and scripts plug in here: input before the frame's hooks, a world of their own inside
+  // each fixed step (after the physics world), drawing after the late-frame hooks.
+  std::function<void(Engine&)> inputPhase;
+  std::function<void(Engine&, float)> physicsStep;
+  std::function<void(Engine&)> renderPhase;
+  // Runs last in every frame, once the destroyed objects are gone: the one place where a whole
+  // new scene may replace the current one (background scene loads finish here).
+  std::function<void(Engine&)> endOfFramePhase;
+
+  void resetSceneClock() { time.sinceSceneLoad = 0; }
+  bool quitHooksRan() const { return quitDone_; }
+
+private:
+  void advanceClocks(double elapsed);
+  BlueprintFactory templates_;
+  bool quitDone_ = false;
+};
+
+}  // namespace egg

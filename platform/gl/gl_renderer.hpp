@@ -1,0 +1,69 @@
+#pragma once
+#include <algorithm>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "platform/core/viewport.hpp"
+#include "platform/render/quality.hpp"
+#include "platform/gl/scene_renderer.hpp"
+#include "platform/gl/screenshot.hpp"
+#include "platform/gl/ui_renderer.hpp"
+
+namespace egg {
+
+class Scene;
+struct InputState;
+
+// Draws one engine's frame with the GL context current: the scene at the quality level's render
+// scale and multisampling into the portrait view, black bars around it, the canvas on top at
+// full resolution.
+class GlRenderer {
+public:
+  struct Stats {
+    int meshes = 0, particles = 0, culled = 0, uiQuads = 0;
+    int sceneWidth = 0, sceneHeight = 0, samples = 1;
+  };
+
+  // Null with the reason (a shader the driver refused, say) in error.
+  // `font` is a bake of the UI font started beforehand, if any.
+  static std::unique_ptr<GlRenderer> create(std::string* error, std::future<FontAtlas::Result> font = {});
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // The levels to follow; null keeps the default level. Not owned.
+  void setQuality(const QualityLevels* q) { quality_ = q; }
+  // At most this many samples whatever the quality level asks (1: never multisampled).
+  void limitSamples(int samples) { sampleLimit_ = std::max(1, samples); }
+  // A driver that rasterizes on the CPU (Mesa's llvmpipe or softpipe, SwiftShader): there
+  // multisampling costs the frame rate and tens of megabytes.
+  bool softwareRasterizer() const { return software_; }
+  // Draws into the default framebuffer of a drawable area of this size; returns the view used.
+  Viewport draw(const Scene& scene, const InputState& input, int drawableWidth, int drawableHeight);
+  // The view of the frame just drawn, read back before the swap.
+  Screenshot readView() const { return readFrame(lastView_); }
+  const Stats& stats() const { return stats_; }
+
+private:
+  GlRenderer() = default;
+  bool prepareTarget(int width, int height, int samples);
+  void releaseTarget();
+  void warmUpAfterFirstFrame();
+
+  SceneRenderer scene_;
+  UiRenderer ui_;
+  const QualityLevels* quality_ = nullptr;
+  QualityLevels defaultQuality_;
+  Viewport lastView_;
+  int sampleLimit_ = 64;
+  bool software_ = false;
+  int framesDrawn_ = 0;
+  Stats stats_;
+  // Offscreen scene target: multisampled buffers resolved into a single-sampled one, or just the
+  // single-sampled one when the scene is drawn smaller than the view.
+  GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0, fbo_ = 0, color_ = 0, depth_ = 0;
+  int targetW_ = 0, targetH_ = 0, targetSamples_ = 0;
+};
+
+}  // namespace egg

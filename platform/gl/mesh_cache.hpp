@@ -1,0 +1,31 @@
+#pragma once
+#include <unordered_map>
+
+#include "platform/gl/gl_api.hpp"
+#include "platform/render/mesh_builder.hpp"
+
+namespace egg {
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+};
+
+// Vertex and index buffers of every shape drawn so far, built once per distinct MeshSpec: a tower
+// of hundreds of pieces uses a handful of specs.
+class MeshCache {
+public:
+  MeshCache() = default;
+  ~MeshCache();
+  MeshCache(const MeshCache&) = delete;
+  MeshCache& operator=(const MeshCache&) = delete;
+
+  const GpuMesh& get(const MeshSpec& meshSpec);
+  size_t size() const { return meshes_.size(); }
+  void clear();
+
+private:
+  std::unordered_map<MeshSpec, GpuMesh, MeshSpecHash> meshes_;
+};
+
+}  // namespace egg

@@ -1,0 +1,393 @@
+#include "platform/gl/scene_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/scene.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/render/bounds.hpp"
+#include "platform/gl/mip_chain.hpp"
+#include "platform/render/mesh_renderer.hpp"
+#include "platform/render/particle_system.hpp"
+#include "platform/render/render_world.hpp"
+
+namespace egg {
+
+namespace {
+
+constexpr const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vUv;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = uNormalMat * aNormal;
+  vUv = aUv;
+  gl_Position = uViewProj * w;
+}
+)";
+
+constexpr const char* kLitFragment = R"(
+in vec3 vNormal;
+in vec3 vWorld;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform vec3 uLightDir;
+uniform vec3 uEye;
+uniform sampler2D uTex;
+uniform float uTextured;
+uniform vec3 uFog;
+uniform vec2 uFogRange;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  vec3 toEye = uEye - vWorld;
+  float dist = length(toEye);
+  vec3 v = toEye / max(dist, 1e-4);
+  vec3 base = uColor.rgb;
+  if (uTextured > 0.5) base *= texture(uTex, vUv).rgb;
+  float diff = max(dot(n, uLightDir), 0.0);
+  vec3 ambient = mix(vec3(0.26, 0.24, 0.28), vec3(0.50, 0.53, 0.60), n.y * 0.5 + 0.5);
+  float specular = pow(max(dot(n, normalize(uLightDir + v)), 0.0), 40.0) * 0.16;
+  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.28;
+  vec3 c = base * (ambient + diff * vec3(0.60, 0.58, 0.54)) + vec3(specular) + rim * mix(base, vec3(1.0), 0.5);
+  float fog = clamp((dist - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 0.65);
+  fragColor = vec4(mix(min(c, vec3(1.0)), uFog, fog), uColor.a);
+}
+)";
+
+constexpr const char* kParticleVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+  vCorner = aCorner;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+constexpr const char* kParticleFragment = R"(
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  float r = length(vCorner);
+  float a = 1.0 - smoothstep(0.55, 1.0, r);
+  if (a <= 0.0) discard;
+  fragColor = vec4(vColor.rgb * (1.15 - 0.3 * r), vColor.a * a);
+}
+)";
+
+// Towards the light: from above, behind the viewer and a little to the right, turning with the
+// camera so that an orbiting view never looks at the tower's dark side.
+vec3 keyLight(const Camera& cam) {
+  const quat q = cam.transform().rotation();
+  vec3 right = q * kRight, back = -(q * kForward);
+  right.y = back.y = 0.f;
+  const vec3 dir = (glm::length(right) > 1e-3f ? glm::normalize(right) : kRight) * 0.35f +
+                   (glm::length(back) > 1e-3f ? glm::normalize(back) : -kForward) * 0.5f + kUp * 0.8f;
+  return glm::normalize(dir);
+}
+
+// Small repeating pictures made here: the game ships no image files.
+std::vector<uint8_t> makeTexture(const std::string& name, int size) {
+  std::vector<uint8_t> px(static_cast<size_t>(size * size * 4), 255);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float v = 1.f;
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
+      const float w = (static_cast<float>(y) + 0.5f) / static_cast<float>(size);
+      if (name == "checker") {
+        v = ((x * 8 / size) + (y * 8 / size)) % 2 ? 0.7f : 1.f;
+      } else if (name == "stripes") {
+        v = (y * 8 / size) % 2 ? 0.72f : 1.f;
+      } else if (name == "dots") {
+        const float cx = std::fmod(u * 6.f, 1.f) - 0.5f, cy = std::fmod(w * 6.f, 1.f) - 0.5f;
+        v = cx * cx + cy * cy < 0.09f ? 0.65f : 1.f;
+      } else if (name == "speckles") {
+        const unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
+        v = (h * 2654435761u >> 27) == 0 ? 0.6f : 1.f;
+      } else if (name == "bricks") {
+        const int row = y * 8 / size;
+        const int col = (x + (row % 2) * size / 8) * 4 / size;
+        const bool mortar = (y * 8) % size < 4 || ((x + (row % 2) * size / 8) * 4) % size < 4;
+        v = mortar ? 0.62f : 0.92f + 0.08f * static_cast<float>((col + row) % 2);
+      }
+      const auto b = static_cast<uint8_t>(std::lround(v * 255.f));
+      uint8_t* p = &px[static_cast<size_t>((y * size + x) * 4)];
+      p[0] = p[1] = p[2] = b;
+    }
+  return px;
+}
+
+}  // namespace
+
+bool SceneRenderer::knownTexture(const std::string& name) {
+  return name == "checker" || name == "stripes" || name == "dots" || name == "speckles" || name == "bricks";
+}
+
+SceneRenderer::~SceneRenderer() {
+  if (!gl.DeleteTextures) return;
+  for (auto& [n, t] : textures_) gl.DeleteTextures(1, &t);
+  if (particleVbo_) gl.DeleteBuffers(1, &particleVbo_);
+  if (particleVao_) gl.DeleteVertexArrays(1, &particleVao_);
+}
+
+bool SceneRenderer::init(std::string* error) {
+  if (!lit_.build("lit", kLitVertex, kLitFragment, error)) return false;
+  if (!particle_.build("particle", kParticleVertex, kParticleFragment, error)) return false;
+  uModel_ = lit_.uniform("uModel");
+  uViewProj_ = lit_.uniform("uViewProj");
+  uNormal_ = lit_.uniform("uNormalMat");
+  uColor_ = lit_.uniform("uColor");
+  uLight_ = lit_.uniform("uLightDir");
+  uEye_ = lit_.uniform("uEye");
+  uTex_ = lit_.uniform("uTex");
+  uTextured_ = lit_.uniform("uTextured");
+  uFog_ = lit_.uniform("uFog");
+  uFogRange_ = lit_.uniform("uFogRange");
+  uPViewProj_ = particle_.uniform("uViewProj");
+  gl.GenVertexArrays(1, &particleVao_);
+  gl.GenBuffers(1, &particleVbo_);
+  gl.BindVertexArray(particleVao_);
+  gl.BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  const GLsizei stride = 9 * sizeof(float);
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  gl.EnableVertexAttribArray(1);
+  gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+  gl.EnableVertexAttribArray(2);
+  gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(5 * sizeof(float)));
+  gl.BindVertexArray(0);
+  return true;
+}
+
+GLuint SceneRenderer::texture(const std::string& name) {
+  if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+  if (!knownTexture(name)) {
+    if (reportedTextures_.insert(name).second) logLine("no picture named '" + name + "': drawn untextured");
+    return 0;
+  }
+  constexpr int kSize = 64;
+  const auto px = makeTexture(name, kSize);
+  GLuint t = 0;
+  gl.GenTextures(1, &t);
+  gl.BindTexture(GL_TEXTURE_2D, t);
+  texImageWithLevels(GL_RGBA8, GL_RGBA, kSize, kSize, px.data(), mipLevelsBelow(px.data(), kSize, kSize, 4));
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  textures_.emplace(name, t);
+  return t;
+}
+
+void SceneRenderer::drawMesh(const Item& item) {
+  const MeshRenderer& r = *item.renderer;
+  const GpuMesh& mesh = meshes_.get(r.meshSpec());
+  const Material& mat = r.drawnMaterial();
+  const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
+  // A mirroring scale turns the winding around.
+  gl.FrontFace(glm::determinant(glm::mat3(item.model)) < 0 ? GL_CCW : GL_CW);
+  gl.UniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(item.model));
+  gl.UniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(normal));
+  const vec4 c = mat.color();
+  gl.Uniform4f(uColor_, c.r, c.g, c.b, c.a);
+  GLuint tex = mat.texture.empty() ? 0 : texture(mat.texture);
+  gl.Uniform1f(uTextured_, tex ? 1.f : 0.f);
+  if (tex) gl.BindTexture(GL_TEXTURE_2D, tex);
+  gl.BindVertexArray(mesh.vao);
+  gl.DrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+  ++stats_.meshes;
+}
+
+void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
+  stats_ = {};
+  RenderWorld* world = scene.services().find<RenderWorld>();
+  Camera* cam = world ? world->activeCamera() : nullptr;
+  const vec4 bg = cam ? cam->backgroundColor : vec4(0, 0, 0, 1);
+  gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
+  gl.DepthMask(GL_TRUE);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!cam) return;
+
+  const glm::mat4 view = cam->viewMatrix();
+  const glm::mat4 viewProj = cam->projectionMatrix(aspect) * view;
+  const Frustum frustum(viewProj);
+  const vec3 eye = cam->transform().position();
+
+  opaque_.clear();
+  blended_.clear();
+  for (Renderer* r : world->renderers()) {
+    if (!r->alive() || !r->isActiveAndEnabled()) continue;
+    auto* mr = dynamic_cast<MeshRenderer*>(r);
+    if (!mr) continue;
+    if (!frustum.intersects(mr->worldBounds())) {
+      ++stats_.culled;
+      continue;
+    }
+    Item item{mr, mr->transform().worldMatrix(), 0.f};
+    if (mr->drawnMaterial().color().a < 0.999f) {
+      item.depth = glm::length(vec3(item.model[3]) - eye);
+      blended_.push_back(item);
+    } else {
+      opaque_.push_back(item);
+    }
+  }
+
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
+  gl.Disable(GL_BLEND);
+  lit_.use();
+  gl.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  const vec3 light = keyLight(*cam);
+  gl.Uniform3f(uLight_, light.x, light.y, light.z);
+  gl.Uniform3f(uEye_, eye.x, eye.y, eye.z);
+  gl.Uniform3f(uFog_, bg.r, bg.g, bg.b);
+  gl.Uniform2f(uFogRange_, 30.f, 160.f);
+  gl.Uniform1i(uTex_, 0);
+  gl.ActiveTexture(GL_TEXTURE0);
+  // Few distinct shapes: grouping by mesh keeps vertex-array switches down.
+  std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+    return MeshSpecHash{}(a.renderer->meshSpec()) < MeshSpecHash{}(b.renderer->meshSpec());
+  });
+  for (const Item& it : opaque_) drawMesh(it);
+
+  if (!blended_.empty()) {
+    std::sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DepthMask(GL_FALSE);
+    for (const Item& it : blended_) drawMesh(it);
+    gl.DepthMask(GL_TRUE);
+  }
+  gl.FrontFace(GL_CW);
+  gl.BindVertexArray(0);
+
+  particle_.use();
+  gl.UniformMatrix4fv(uPViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  drawParticles(scene, view, particleBudget);
+  gl.Disable(GL_CULL_FACE);
+  gl.Disable(GL_DEPTH_TEST);
+}
+
+void SceneRenderer::warmUp() {
+  // Three vertices at one point: wide enough for both layouts, nothing rasterized.
+  const float zeros[3 * 9] = {};
+  GLuint vao = 0, vbo = 0;
+  gl.GenVertexArrays(1, &vao);
+  gl.GenBuffers(1, &vbo);
+  gl.BindVertexArray(vao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
+  gl.BufferData(GL_ARRAY_BUFFER, sizeof zeros, zeros, GL_STATIC_DRAW);
+  auto attribs = [](std::initializer_list<int> sizes) {
+    GLsizei stride = 0;
+    for (int s : sizes) stride += s;
+    stride *= static_cast<GLsizei>(sizeof(float));
+    size_t offset = 0;
+    GLuint i = 0;
+    for (int s : sizes) {
+      gl.EnableVertexAttribArray(i);
+      gl.VertexAttribPointer(i++, s, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+      offset += static_cast<size_t>(s) * sizeof(float);
+    }
+  };
+
+  const glm::mat4 identity(1.f);
+  const glm::mat3 normal(1.f);
+  attribs({3, 3, 2});
+  lit_.use();
+  gl.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(identity));
+  gl.UniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(identity));
+  gl.UniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(normal));
+  gl.Uniform1f(uTextured_, 0.f);
+  gl.Uniform1i(uTex_, 0);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
+  gl.Disable(GL_BLEND);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  gl.Enable(GL_BLEND);
+  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl.DepthMask(GL_FALSE);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+
+  attribs({3, 2, 4});
+  particle_.use();
+  gl.UniformMatrix4fv(uPViewProj_, 1, GL_FALSE, glm::value_ptr(identity));
+  gl.Disable(GL_CULL_FACE);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+
+  gl.DepthMask(GL_TRUE);
+  gl.Disable(GL_BLEND);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.BindVertexArray(0);
+  gl.DeleteBuffers(1, &vbo);
+  gl.DeleteVertexArrays(1, &vao);
+}
+
+void SceneRenderer::drawParticles(const Scene& scene, const glm::mat4& view, int budget) {
+  particleVerts_.clear();
+  // The camera's right and up in the world, from the rows of the view matrix.
+  const vec3 right(view[0][0], view[1][0], view[2][0]);
+  const vec3 up(view[0][1], view[1][1], view[2][1]);
+  const MaterialLibrary& lib = materialsOf(scene);
+  int drawn = 0;
+  static constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  for (Renderer* r : scene.services().get<RenderWorld>().renderers()) {
+    if (drawn >= budget) break;
+    if (!r->alive() || !r->isActiveAndEnabled()) continue;
+    auto* ps = dynamic_cast<ParticleSystem*>(r);
+    if (!ps || ps->particleCount() == 0) continue;
+    const auto mat = lib.find(ps->materialName);
+    const vec4 tint = mat ? mat->color() : vec4(1.f);
+    const glm::mat4 toWorld = ps->worldSpace ? glm::mat4(1.f) : ps->transform().worldMatrix();
+    for (const Particle& p : ps->particles()) {
+      if (drawn >= budget) break;
+      const vec3 c = ps->worldSpace ? p.position : vec3(toWorld * vec4(p.position, 1.f));
+      const vec4 col = p.color * tint;
+      const float half = p.size * 0.5f;
+      for (const auto& k : kCorners) {
+        const vec3 v = c + (right * k[0] + up * k[1]) * half;
+        particleVerts_.insert(particleVerts_.end(), {v.x, v.y, v.z, k[0], k[1], col.r, col.g, col.b, col.a});
+      }
+      ++drawn;
+    }
+  }
+  stats_.particles = drawn;
+  if (drawn == 0) return;
+  gl.BindVertexArray(particleVao_);
+  gl.BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  const size_t bytes = particleVerts_.size() * sizeof(float);
+  if (bytes > particleCapacity_) {
+    particleCapacity_ = std::max(bytes, particleCapacity_ * 2);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_DYNAMIC_DRAW);
+  }
+  gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleVerts_.data());
+  gl.Enable(GL_BLEND);
+  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl.DepthMask(GL_FALSE);
+  gl.Disable(GL_CULL_FACE);
+  gl.DrawArrays(GL_TRIANGLES, 0, drawn * 6);
+  gl.DepthMask(GL_TRUE);
+  gl.Disable(GL_BLEND);
+  gl.BindVertexArray(0);
+}
+
+}  // namespace egg

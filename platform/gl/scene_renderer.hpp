@@ -1,0 +1,70 @@
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "platform/gl/mesh_cache.hpp"
+#include "platform/gl/shader.hpp"
+
+namespace egg {
+
+class Scene;
+class MeshRenderer;
+class ParticleSystem;
+
+// Draws the 3D world as the active camera sees it: lit meshes (a directional light, a sky and
+// ground ambient, a rim), then blended ones back to front, then particles as camera-facing
+// discs. Only what RenderWorld holds is drawn, so headless and windowed runs see the same world.
+class SceneRenderer {
+public:
+  struct Stats {
+    int meshes = 0, particles = 0, culled = 0;
+  };
+
+  bool init(std::string* error);
+  // Into the framebuffer and viewport bound now; clears to the camera's background (black
+  // without a camera).
+  void draw(const Scene& scene, float aspect, int particleBudget);
+  const Stats& stats() const { return stats_; }
+  // Runs each program once, in the states a frame draws it with, on triangles of no area: drivers
+  // that compile shaders at their first draw (llvmpipe takes tens of milliseconds) do it now,
+  // into the framebuffer bound now, instead of in the first frame that shows the world.
+  void warmUp();
+  MeshCache& meshes() { return meshes_; }
+
+  // Procedural pictures a material may name in "texture"; others draw untextured.
+  static bool knownTexture(const std::string& name);
+
+private:
+  struct Item {
+    const MeshRenderer* renderer;
+    glm::mat4 model;
+    float depth;  // distance from the eye, for blended ones
+  };
+  void drawMesh(const Item& item);
+  void drawParticles(const Scene& scene, const glm::mat4& view, int budget);
+  GLuint texture(const std::string& name);
+
+  ShaderProgram lit_, particle_;
+  GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColor_ = -1, uLight_ = -1, uEye_ = -1, uTex_ = -1,
+        uTextured_ = -1, uFog_ = -1, uFogRange_ = -1, uPViewProj_ = -1;
+  MeshCache meshes_;
+  GLuint particleVao_ = 0, particleVbo_ = 0;
+  size_t particleCapacity_ = 0;
+  std::map<std::string, GLuint, std::less<>> textures_;
+  std::set<std::string, std::less<>> reportedTextures_;
+  std::vector<Item> opaque_, blended_;
+  std::vector<float> particleVerts_;
+  Stats stats_;
+
+public:
+  SceneRenderer() = default;
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+};
+
+}  // namespace egg

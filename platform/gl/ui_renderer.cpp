@@ -1,0 +1,281 @@
+#include "platform/gl/ui_renderer.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/core/scene.hpp"
+#include "platform/input/input_state.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/gl/mip_chain.hpp"
+#include "platform/ui/ui_layout.hpp"
+#include "platform/ui/ui_pointer.hpp"
+#include "platform/ui/ui_widgets.hpp"
+
+namespace egg {
+
+namespace {
+
+constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aInfo0;
+layout(location = 4) in vec4 aInfo1;
+uniform vec2 uCanvas;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vInfo0;
+out vec4 vInfo1;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vInfo0 = aInfo0;
+  vInfo1 = aInfo1;
+  gl_Position = vec4(aPos / uCanvas * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// info0: shape, fill method, fill amount, corner radius; info1: half size, position from the
+// centre, all in canvas pixels.
+constexpr const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vInfo0;
+in vec4 vInfo1;
+uniform sampler2D uFont;
+out vec4 fragColor;
+float box(vec2 p, vec2 b) {
+  vec2 d = abs(p) - b;
+  return length(max(d, 0.0)) + min(max(d.x, d.y), 0.0);
+}
+float side(vec2 p, vec2 a, vec2 b) {
+  vec2 e = normalize(b - a);
+  return e.x * (p.y - a.y) - e.y * (p.x - a.x);
+}
+void main() {
+  vec2 h = vInfo1.xy;
+  vec2 p = vInfo1.zw;
+  float aa = max(max(fwidth(p.x), fwidth(p.y)), 1e-3);
+  float fontAlpha = texture(uFont, vUv).r;
+  int shape = int(vInfo0.x + 0.5);
+  float m = min(h.x, h.y);
+  float alpha = 1.0;
+  vec3 shade = vec3(1.0);
+  if (shape == 7) {
+    alpha = fontAlpha;
+  } else {
+    float d;
+    if (shape == 1) {
+      float r = min(vInfo0.w, m);
+      d = box(p, h - vec2(r)) - r;
+    } else if (shape == 2) {
+      d = length(p) - m;
+    } else if (shape == 3) {
+      float r = length(p);
+      d = r - m;
+      if (r > 0.70 * m && r < 0.80 * m) shade = vec3(0.8);
+    } else if (shape == 4) {
+      vec2 a = vec2(-0.55 * h.x, 0.7 * h.y), b = vec2(0.65 * h.x, 0.0), c = vec2(-0.55 * h.x, -0.7 * h.y);
+      d = max(max(side(p, a, b), side(p, b, c)), side(p, c, a));
+    } else if (shape == 5) {
+      vec2 bar = vec2(0.17 * h.x, 0.7 * h.y);
+      d = min(box(p - vec2(-0.32 * h.x, 0.0), bar), box(p - vec2(0.32 * h.x, 0.0), bar));
+    } else if (shape == 6) {
+      vec2 q = vec2(p.x + p.y, p.y - p.x) * 0.70710678;
+      d = min(box(q, vec2(0.85 * m, 0.16 * m)), box(q, vec2(0.16 * m, 0.85 * m)));
+    } else if (shape == 8) {
+      vec2 r = vec2(h.x * (p.y > 0.0 ? 0.82 : 1.0), h.y);
+      d = (length(p / r) - 1.0) * min(r.x, r.y);
+    } else {
+      d = box(p, h);
+    }
+    alpha = clamp(0.5 - d / aa, 0.0, 1.0);
+    // The fill cuts the picture exactly at its edge: a bar or a clock hand, not a fade.
+    float f = clamp(vInfo0.z, 0.0, 1.0);
+    int method = int(vInfo0.y + 0.5);
+    float through = method == 0 ? (p.x + h.x) / max(2.0 * h.x, 1e-4)
+                  : method == 1 ? (p.y + h.y) / max(2.0 * h.y, 1e-4)
+                  : (atan(p.x, p.y) < 0.0 ? atan(p.x, p.y) + 6.2831853 : atan(p.x, p.y)) / 6.2831853;
+    if (f < 1.0 && through > f) alpha = 0.0;
+  }
+  if (alpha <= 0.0) discard;
+  fragColor = vec4(vColor.rgb * shade, vColor.a * alpha);
+}
+)";
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+vec2 scaleOf(const GameObject& obj) {
+  vec2 s(1.f);
+  for (const Transform* t = &obj.transform(); t; t = t->parent()) s *= vec2(t->localScale());
+  return s;
+}
+
+Button* buttonOver(GameObject* g) {
+  for (; g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr)
+    if (Button* b = g->getComponent<Button>(); b && b->isActiveAndEnabled()) return b;
+  return nullptr;
+}
+
+}  // namespace
+
+UiShape uiShapeOf(std::string_view s) {
+  struct Name {
+    const char* name;
+    UiShape shape;
+  };
+  static constexpr Name kNames[] = {
+      {"play", UiShape::Play},   {"pause", UiShape::Pause},    {"coin", UiShape::Coin},   {"panel", UiShape::Rounded},
+      {"button", UiShape::Rounded}, {"circle", UiShape::Disc}, {"disc", UiShape::Disc},   {"dot", UiShape::Disc},
+      {"close", UiShape::Cross}, {"cross", UiShape::Cross},    {"egg", UiShape::Egg},     {"goldenEgg", UiShape::Egg},
+  };
+  for (const auto& n : kNames)
+    if (equalsNoCase(s, n.name)) return n.shape;
+  return UiShape::Rect;
+}
+
+int uiFillMethodOf(std::string_view m) {
+  if (equalsNoCase(m, "vertical")) return 1;
+  if (equalsNoCase(m, "radial") || equalsNoCase(m, "radial360")) return 2;
+  return 0;
+}
+
+UiRenderer::~UiRenderer() {
+  if (!gl.DeleteBuffers) return;
+  if (vbo_) gl.DeleteBuffers(1, &vbo_);
+  if (vao_) gl.DeleteVertexArrays(1, &vao_);
+  if (fontTex_) gl.DeleteTextures(1, &fontTex_);
+}
+
+bool UiRenderer::init(std::string* error, std::future<FontAtlas::Result> font) {
+  if (!program_.build("ui", kUiVertex, kUiFragment, error)) return false;
+  uCanvas_ = program_.uniform("uCanvas");
+  uFont_ = program_.uniform("uFont");
+  FontAtlas::Result baked;
+  if (font.valid()) {
+    baked = font.get();
+  } else if (baked.atlas.load(FontAtlas::kDefaultFont, &baked.error)) {
+    baked.mips = mipLevelsBelow(baked.atlas.bitmap().data(), baked.atlas.width(), baked.atlas.height(), 1);
+  }
+  font_ = std::move(baked.atlas);
+  if (!font_.loaded()) logLine("texts will not show: " + baked.error);
+  // Without the font the atlas is one blank texel, so shapes still draw.
+  const uint8_t blank = 0;
+  gl.GenTextures(1, &fontTex_);
+  gl.BindTexture(GL_TEXTURE_2D, fontTex_);
+  if (font_.loaded())
+    texImageWithLevels(GL_R8, GL_RED, font_.width(), font_.height(), font_.bitmap().data(), baked.mips);
+  else
+    texImageWithLevels(GL_R8, GL_RED, 1, 1, &blank, {});
+  font_.releaseBitmap();
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+  gl.GenVertexArrays(1, &vao_);
+  gl.GenBuffers(1, &vbo_);
+  gl.BindVertexArray(vao_);
+  gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const GLsizei stride = 16 * sizeof(float);
+  const int sizes[5] = {2, 2, 4, 4, 4};
+  size_t offset = 0;
+  for (GLuint i = 0; i < 5; ++i) {
+    gl.EnableVertexAttribArray(i);
+    gl.VertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset * sizeof(float)));
+    offset += static_cast<size_t>(sizes[i]);
+  }
+  gl.BindVertexArray(0);
+  return true;
+}
+
+void UiRenderer::pushQuad(const vec2& c, const vec2& half, const vec4& color, UiShape shape, int fill, float amount,
+                          float corner, const vec2& uvMin, const vec2& uvMax) {
+  static constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  for (const auto& k : kCorners) {
+    const vec2 local(half.x * k[0], half.y * k[1]);
+    const vec2 uv(k[0] < 0 ? uvMin.x : uvMax.x, k[1] < 0 ? uvMin.y : uvMax.y);
+    verts_.insert(verts_.end(), {c.x + local.x, c.y + local.y, uv.x, uv.y, color.r, color.g, color.b, color.a,
+                                 static_cast<float>(shape), static_cast<float>(fill), amount, corner, half.x, half.y,
+                                 local.x, local.y});
+  }
+  ++quads_;
+}
+
+const std::vector<GlyphQuad>& UiRenderer::layoutOf(const std::string& text, float fontSize) {
+  std::string key = text;
+  key.push_back('\0');
+  key.append(reinterpret_cast<const char*>(&fontSize), sizeof fontSize);
+  auto it = layouts_.find(key);
+  if (it != layouts_.end()) return it->second;
+  if (layouts_.size() > 1024) layouts_.clear();  // labels that count up must not grow this forever
+  std::vector<GlyphQuad> quads;
+  font_.layout(text, fontSize, quads);
+  return layouts_.emplace(std::move(key), std::move(quads)).first->second;
+}
+
+void UiRenderer::draw(const Scene& scene, const InputState& input) {
+  verts_.clear();
+  quads_ = 0;
+  // The button under a held pointer shows pressed, found by the same hit test a click uses.
+  Button* pressed = nullptr;
+  if (input.pointerDown)
+    if (Image* hit = uiHit(scene, vec2(input.pointerX, input.pointerY)))
+      pressed = buttonOver(&hit->gameObject());
+
+  for (const auto& o : scene.objects()) {
+    if (!o->alive() || !o->activeInHierarchy()) continue;
+    Image* img = o->getComponent<Image>();
+    Text* text = o->getComponent<Text>();
+    if ((!img || !img->enabled()) && (!text || !text->enabled())) continue;
+    const UiRect rect = uiRect(*o);
+    const vec2 half = rect.size * 0.5f;
+    if (img && img->enabled() && half.x > 0 && half.y > 0) {
+      vec4 c = img->color;
+      if (Button* b = o->getComponent<Button>(); b && b->isActiveAndEnabled()) {
+        if (!b->interactable) c *= vec4(0.7f, 0.7f, 0.7f, 0.5f);
+        else if (b == pressed) c *= vec4(0.75f, 0.75f, 0.75f, 1.f);
+      }
+      const UiShape shape = uiShapeOf(img->sprite);
+      const float corner = img->sprite == "panel" ? std::min(half.x, half.y) * 0.12f : std::min(half.x, half.y) * 0.4f;
+      if (c.a > 0.f) pushQuad(rect.centre, half, c, shape, uiFillMethodOf(img->fillMethod), img->fillAmount, corner);
+    }
+    if (text && text->enabled() && !text->text.empty() && text->color.a > 0.f) {
+      // Laid out at its own size, then scaled with its object, as an animated "inflate" expects.
+      const vec2 s = scaleOf(*o);
+      for (const GlyphQuad& g : layoutOf(text->text, text->fontSize)) {
+        const vec2 mn = rect.centre + g.min * s, mx = rect.centre + g.max * s;
+        pushQuad((mn + mx) * 0.5f, (mx - mn) * 0.5f, text->color, UiShape::Text, 0, 1.f, 0.f, g.uvMin, g.uvMax);
+      }
+    }
+  }
+  if (verts_.empty()) return;
+
+  program_.use();
+  gl.Uniform2f(uCanvas_, 1080.f, 1920.f);
+  gl.Uniform1i(uFont_, 0);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, fontTex_);
+  gl.BindVertexArray(vao_);
+  gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const size_t bytes = verts_.size() * sizeof(float);
+  if (bytes > capacity_) {
+    capacity_ = std::max(bytes, capacity_ * 2);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_DYNAMIC_DRAW);
+  }
+  gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts_.data());
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+  gl.Enable(GL_BLEND);
+  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size() / 16));
+  gl.Disable(GL_BLEND);
+  gl.BindVertexArray(0);
+}
+
+}  // namespace egg

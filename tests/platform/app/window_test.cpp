@@ -1,0 +1,232 @@
+// The devices around the GL view: the portrait layout, pointer and keys from SDL events, the
+// SDL sound device pulling the mixer, and the quality levels the renderer follows.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/engine/engine.hpp"
+#include "platform/app/window.hpp"
+#include "platform/audio/sdl_audio_device.hpp"
+#include "platform/input/sdl_input.hpp"
+#include "platform/render/quality.hpp"
+
+namespace egg {
+namespace {
+
+struct LayoutCase {
+  int w, h;
+  Viewport want;
+};
+
+TEST(GlLayout, PortraitViewIsTheLargestCentredNineBySixteenBox) {
+  const LayoutCase cases[] = {
+      {1080, 1920, {0, 0, 1080, 1920}},  // exactly portrait
+      {1920, 1080, {656, 0, 608, 1080}}, // landscape: bars left and right
+      {1080, 2400, {0, 240, 1080, 1920}}, // a taller phone: bars above and below
+      {541, 961, {0, 0, 541, 962 - 1}},   // rounding stays inside the window
+      {0, 0, {0, 0, 0, 0}},               // minimised
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    const Viewport v = fitPortrait(c.w, c.h);
+    EXPECT_LE(v.x + v.width, c.w);
+    EXPECT_LE(v.y + v.height, c.h);
+    if (c.w == 541) {
+      EXPECT_EQ(v.width, 541);
+      EXPECT_NEAR(v.height, 961.8, 1.0);
+    } else {
+      EXPECT_EQ(v, c.want);
+    }
+  }
+}
+
+TEST(GlLayout, WindowPointsMapToCanvasPixelsThroughDpiAndBars) {
+  CanvasMapping hiDpi{vec2(540, 960), vec2(1080, 1920), fitPortrait(1080, 1920)};
+  EXPECT_EQ(hiDpi.fromWindowPoint(270, 480), vec2(540, 960));
+  EXPECT_EQ(hiDpi.fromWindowPoint(0, 960), vec2(0, 0));  // bottom left: canvas y is up
+  EXPECT_EQ(hiDpi.fromNormalized(1.f, 0.f), vec2(1080, 1920));
+
+  CanvasMapping wide{vec2(1920, 1080), vec2(1920, 1080), fitPortrait(1920, 1080)};
+  const vec2 centre = wide.fromWindowPoint(960, 540);
+  EXPECT_NEAR(centre.x, 540, 1.f);
+  EXPECT_NEAR(centre.y, 960, 1.f);
+  EXPECT_LT(wide.fromWindowPoint(100, 540).x, 0.f) << "a press on the left bar is off the canvas";
+}
+
+class GlInput : public ::testing::Test {
+protected:
+  SDL_Event mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+  }
+  SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+  }
+  SDL_Event key(Uint32 type, SDL_Scancode code, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = code;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+  }
+  void frame() {
+    clicked = in.clickedThisFrame();
+    clickAt = in.clickPosition();
+    in.writeTo(state);
+  }
+  CanvasMapping map{vec2(540, 960), vec2(540, 960), fitPortrait(540, 960)};
+  SdlInput in;
+  InputState state;
+  bool clicked = false;
+  vec2 clickAt{0.f};
+};
+
+TEST_F(GlInput, LeftMouseIsATapAndAClickWhereItWasPressed) {
+  in.handle(mouse(SDL_MOUSEBUTTONDOWN, 270, 960), map);
+  in.handle(mouse(SDL_MOUSEMOTION, 500, 0), map);
+  frame();
+  EXPECT_TRUE(state.pointerPressedThisFrame);
+  EXPECT_TRUE(state.pointerDown);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(clickAt, vec2(540, 0));
+  EXPECT_EQ(vec2(state.pointerX, state.pointerY), vec2(1000, 1920));
+  frame();
+  EXPECT_FALSE(state.pointerPressedThisFrame) << "one press is one tap";
+  EXPECT_TRUE(state.pointerDown);
+  in.handle(mouse(SDL_MOUSEBUTTONUP, 500, 0), map);
+  frame();
+  EXPECT_FALSE(state.pointerDown);
+}
+
+TEST_F(GlInput, PressAndReleaseInOneFrameStillTaps) {
+  in.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10), map);
+  in.handle(mouse(SDL_MOUSEBUTTONUP, 10, 10), map);
+  frame();
+  EXPECT_TRUE(state.pointerPressedThisFrame);
+  EXPECT_FALSE(state.pointerDown);
+}
+
+TEST_F(GlInput, OtherButtonsAndMouseEventsMadeFromTouchesAreIgnored) {
+  in.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT), map);
+  in.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), map);
+  frame();
+  EXPECT_FALSE(state.pointerPressedThisFrame);
+  EXPECT_FALSE(state.pointerDown);
+}
+
+TEST_F(GlInput, SpaceTapsWithoutClickingAndEscapeIsThePauseKeyOnce) {
+  in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_SPACE), map);
+  in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), map);
+  frame();
+  EXPECT_TRUE(state.pointerPressedThisFrame);
+  EXPECT_TRUE(state.pointerDown);
+  EXPECT_FALSE(clicked) << "Space must not press whatever button is under the mouse";
+  EXPECT_TRUE(state.escapePressedThisFrame);
+  in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, true), map);
+  in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, true), map);
+  frame();
+  EXPECT_FALSE(state.pointerPressedThisFrame) << "key repeat is not a new tap";
+  EXPECT_FALSE(state.escapePressedThisFrame);
+  in.handle(key(SDL_KEYUP, SDL_SCANCODE_SPACE), map);
+  frame();
+  EXPECT_FALSE(state.pointerDown);
+}
+
+TEST_F(GlInput, FirstFingerIsThePointerAndEveryFingerTaps) {
+  in.handle(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), map);
+  frame();
+  EXPECT_TRUE(state.pointerPressedThisFrame);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(clickAt, vec2(540, 960));
+  in.handle(finger(SDL_FINGERDOWN, 8, 0.f, 0.f), map);
+  in.handle(finger(SDL_FINGERMOTION, 8, 0.1f, 0.1f), map);
+  frame();
+  EXPECT_TRUE(state.pointerPressedThisFrame);
+  EXPECT_EQ(vec2(state.pointerX, state.pointerY), vec2(540, 960)) << "the second finger moved the pointer";
+  in.handle(finger(SDL_FINGERUP, 8, 0.1f, 0.1f), map);
+  frame();
+  EXPECT_TRUE(state.pointerDown) << "the first finger is still down";
+  in.handle(finger(SDL_FINGERUP, 7, 0.5f, 0.5f), map);
+  frame();
+  EXPECT_FALSE(state.pointerDown);
+}
+
+TEST_F(GlInput, LosingFocusReleasesWhatIsHeld) {
+  in.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10), map);
+  in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_SPACE), map);
+  SDL_Event lost{};
+  lost.type = SDL_WINDOWEVENT;
+  lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  in.handle(lost, map);
+  frame();
+  EXPECT_FALSE(state.pointerDown);
+}
+
+TEST(GlAudioDevice, CallbackPlaysSoundsOutInRealTimeAndHandsTheMixerBack) {
+  Engine e;
+  const SourceId src = e.mixer.createSource();
+  {
+    auto device = SdlAudioDevice::open(e.mixer, e.mixerFollowsFrames);
+    ASSERT_NE(device, nullptr);
+    EXPECT_FALSE(e.mixerFollowsFrames);
+    EXPECT_EQ(device->sampleRate(), Mixer::kSampleRate);
+    auto clip = std::make_shared<AudioClip>("beep", std::vector<float>(Mixer::kSampleRate / 5, 0.25f));  // 0.2 s
+    const auto start = std::chrono::steady_clock::now();
+    e.mixer.play(src, clip, false);
+    EXPECT_TRUE(e.mixer.isPlaying(src));
+    while (e.mixer.isPlaying(src) && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(e.mixer.isPlaying(src)) << "the device never pulled the sound through";
+    // A driver that pulled as fast as it could would end the sound long before its time.
+    EXPECT_GT(took, 0.1) << "on " << device->driver();
+    EXPECT_GE(device->framesRendered(), static_cast<uint64_t>(Mixer::kSampleRate / 5));
+  }
+  EXPECT_TRUE(e.mixerFollowsFrames);
+}
+
+TEST(GlQualityLevels, StepsByOneAndStaysInRange) {
+  QualityLevels q;
+  EXPECT_EQ(q.level(), QualityLevels::kDefaultLevel);
+  for (int i = 0; i < q.count() + 2; ++i) q.decreaseLevel();
+  EXPECT_EQ(q.level(), 0);
+  q.increaseLevel();
+  EXPECT_EQ(q.level(), 1);
+  for (int i = 0; i < q.count() + 2; ++i) q.increaseLevel();
+  EXPECT_EQ(q.level(), q.count() - 1);
+  // Lower levels never cost more than higher ones.
+  const auto t = QualityLevels::table();
+  for (size_t i = 1; i < t.size(); ++i) {
+    EXPECT_GE(t[i].renderScale, t[i - 1].renderScale);
+    EXPECT_GE(t[i].msaaSamples, t[i - 1].msaaSamples);
+    EXPECT_GE(t[i].particleBudget, t[i - 1].particleBudget);
+  }
+}
+
+TEST(GlQualityLevels, MultisamplingChangesOnlyWhenApplied) {
+  QualityLevels q;
+  const int start = q.appliedMsaaSamples();
+  q.setLevel(q.count() - 1);
+  EXPECT_EQ(q.appliedMsaaSamples(), start);
+  q.decreaseLevel(true);
+  EXPECT_EQ(q.appliedMsaaSamples(), q.current().msaaSamples);
+  q.setLevel(0);
+  q.applyExpensiveChanges();
+  EXPECT_EQ(q.appliedMsaaSamples(), 1);
+}
+
+}  // namespace
+}  // namespace egg
