@@ -34,7 +34,6 @@ bool numbers(const json& j, size_t n) {
   return true;
 }
 
-std::string componentLabel(const Component* c) { return c->gameObject().path() + ":" + c->typeName(); }
 
 }  // namespace
 
