@@ -1,0 +1,28 @@
+# Checks on the tree itself, beside the unit tests: the layering of the modules, the generated
+# game scene, and (on request, with clang) the fuzz targets.
+option(EGGSPIRE_FUZZ "Build the libFuzzer targets in fuzz/ (clang only)" OFF)
+
+if(EGGSPIRE_TESTS)
+  enable_testing()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+  # Alone: ctest --preset release -L layers
+  add_test(NAME layers COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/check_layers.py
+    --root ${CMAKE_SOURCE_DIR})
+  set_tests_properties(layers PROPERTIES LABELS "layers")
+
+  add_test(NAME check_layers_self_test COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/tools/check_layers_test.py)
+  set_tests_properties(check_layers_self_test PROPERTIES LABELS "tools")
+
+  add_test(NAME game_scene_is_current COMMAND ${CMAKE_COMMAND}
+    -DPYTHON=$<TARGET_FILE:Python3::Interpreter>
+    -DGENERATOR=${CMAKE_SOURCE_DIR}/tools/make_game_scene.py
+    -DSHIPPED=${CMAKE_SOURCE_DIR}/assets/scenes/game.json
+    -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/checks/game.json
+    -P ${CMAKE_CURRENT_LIST_DIR}/scene_is_current.cmake)
+  set_tests_properties(game_scene_is_current PROPERTIES LABELS "tools")
+endif()
+
+if(EGGSPIRE_FUZZ)
+  add_subdirectory(fuzz)
+endif()
