@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
+#include "game/common/scene_helpers.hpp"
 #include "game/flow/screen_transition.hpp"
 #include "game/gameover/pause_menu.hpp"
 #include "game/player/distance_counter.hpp"
 #include "game/services/preference_keys.hpp"
 #include "game/shop/ui_controller.hpp"
-#include "platform/anim/animator.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/physics/rigidbody.hpp"
-#include "platform/ui/ui_widgets.hpp"
 
 namespace egg {
 
@@ -121,7 +120,7 @@ void LevelManager::onFrame() {
   if (player) playerLastPosition = player->transform().localPosition();
 
   const bool paused = pause && pause->isPaused;
-  if (playButton) playButton->setActive(!(gamePlaying || shopping || paused || inGameOverScene));
+  setActive(playButton, !(gamePlaying || shopping || paused || inGameOverScene));
 
   const float musicVolume = musicActive && !paused ? 1.f : 0.f;
   if (mainMusicAudioSource) mainMusicAudioSource->setVolume(musicVolume);
@@ -167,13 +166,12 @@ int LevelManager::levelFor(int total, int current) {
 void LevelManager::onPhysicsStep() { playerInLevel = levelFor(totalTowersSpawned, playerInLevel); }
 
 void LevelManager::GameReady() {
-  if (introCamera) introCamera->setActive(false);
-  if (followCamera) followCamera->setActive(true);
+  setActive(introCamera, false);
+  setActive(followCamera, true);
 }
 
 void LevelManager::GameStart() {
-  if (playButton)
-    if (auto* img = playButton->getComponent<Image>()) img->raycastTarget = false;
+  setHits(playButton, false);
   if (player)
     if (auto* rb = player->getComponent<Rigidbody>()) rb->isKinematic = false;
   gamePlaying = true;
@@ -237,13 +235,6 @@ void LevelManager::Reset() {
   engine().app.collectGarbage();
 }
 
-// The transition's and the menu's steps are started on their own components, which own them.
-namespace {
-void run(ComponentRefBase& target, const char* method) {
-  if (Component* c = target.getBase()) c->callMethod(method);
-}
-}  // namespace
-
 void LevelManager::placeForContinue() {
   // Each test that holds moves the egg; the last one decides.
   const float y = playerLastPosition.y;
@@ -256,20 +247,38 @@ void LevelManager::placeForContinue() {
 }
 
 void LevelManager::backToMenu() {
-  run(uIControl, "PanelDown");
-  run(uIControl, "SettingButtonShow");
-  run(uIControl, "PlayButtonOn");
-  if (playButton)
-    if (auto* img = playButton->getComponent<Image>()) img->raycastTarget = true;
+  call(uIControl, "PanelDown");
+  call(uIControl, "SettingButtonShow");
+  call(uIControl, "PlayButtonOn");
+  setHits(playButton, true);
+}
+
+Routine LevelManager::coverScreen() {
+  call(transition, "TransitionsShuffle");
+  co_await seconds(0.5);
+  call(transition, "FadeInTexture");
+  co_await seconds(0.75);
+  call(transition, "BackPanelOn");
+  co_await seconds(0.5);
+}
+
+Routine LevelManager::releaseEggAndUncover() {
+  co_await seconds(0.5);
+  if (player)
+    if (auto* rb = player->getComponent<Rigidbody>()) rb->isKinematic = false;
+  co_await seconds(0.5);
+  call(transition, "BackPanelOff");
+  co_await seconds(0.5);
+  inGameOverScene = false;
+  call(transition, "FadeOutTexture");
+  setActive(playButton, true);
+  co_await seconds(0.5);
+  backToMenu();
+  co_await nextFrame();
 }
 
 Routine LevelManager::ContinueGame() {
-  run(transition, "TransitionsShuffle");
-  co_await seconds(0.5);
-  run(transition, "FadeInTexture");
-  co_await seconds(0.75);
-  run(transition, "BackPanelOn");
-  co_await seconds(0.5);
+  co_await coverScreen();
   resetTowerRotation = true;
   co_await seconds(0.5);
   resetTowerRotation = false;
@@ -278,27 +287,11 @@ Routine LevelManager::ContinueGame() {
     player->setActive(true);
     placeForContinue();
   }
-  co_await seconds(0.5);
-  if (player)
-    if (auto* rb = player->getComponent<Rigidbody>()) rb->isKinematic = false;
-  co_await seconds(0.5);
-  run(transition, "BackPanelOff");
-  co_await seconds(0.5);
-  inGameOverScene = false;
-  run(transition, "FadeOutTexture");
-  if (playButton) playButton->setActive(true);
-  co_await seconds(0.5);
-  backToMenu();
-  co_await nextFrame();
+  co_await releaseEggAndUncover();
 }
 
 Routine LevelManager::ResetGame() {
-  run(transition, "TransitionsShuffle");
-  co_await seconds(0.5);
-  run(transition, "FadeInTexture");
-  co_await seconds(0.75);
-  run(transition, "BackPanelOn");
-  co_await seconds(0.5);
+  co_await coverScreen();
   playerInLevel = 1;
   totalTowersSpawned = 0;
   if (distanceCount) distanceCount->distance = 0;
@@ -313,18 +306,7 @@ Routine LevelManager::ResetGame() {
     player->transform().setLocalPosition(playerStartPosition);
     player->setActive(true);
   }
-  co_await seconds(0.5);
-  if (player)
-    if (auto* rb = player->getComponent<Rigidbody>()) rb->isKinematic = false;
-  co_await seconds(0.5);
-  run(transition, "BackPanelOff");
-  co_await seconds(0.5);
-  inGameOverScene = false;
-  run(transition, "FadeOutTexture");
-  if (playButton) playButton->setActive(true);
-  co_await seconds(0.5);
-  backToMenu();
-  co_await nextFrame();
+  co_await releaseEggAndUncover();
 }
 
 Routine LevelManager::spawnFrom(std::vector<TemplateRef>& list) {
@@ -346,16 +328,6 @@ Routine LevelManager::SpawnLevel05() { return spawnFrom(towerPiecesLevel05); }
 
 // --- menu panels ---
 
-namespace {
-void setPanel(ObjectRef& panel, bool on) {
-  if (panel) panel->setActive(on);
-}
-void firePanel(ObjectRef& panel, const char* trigger) {
-  if (panel)
-    if (auto* anim = panel->getComponent<Animator>()) anim->setTrigger(trigger);
-}
-}  // namespace
-
 void LevelManager::ShopOpen() { startRoutine(OpenShop()); }
 void LevelManager::ShopClosed() { startRoutine(CloseShop()); }
 void LevelManager::CreditsOpen() { startRoutine(OpenCredits()); }
@@ -364,37 +336,37 @@ void LevelManager::HowToPlayOpen() { startRoutine(OpenHowToPlay()); }
 void LevelManager::HowToPlayClosed() { startRoutine(CloseHowToPlay()); }
 
 Routine LevelManager::OpenShop() {
-  setPanel(shopMenuPanel, true);
+  setActive(shopMenuPanel, true);
   co_await seconds(0.25);
-  setPanel(characterSelectPanel, true);
-  firePanel(shopMenuPanel, "PanelOn");
+  setActive(characterSelectPanel, true);
+  trigger(shopMenuPanel, "PanelOn");
   shopping = true;
 }
 
 Routine LevelManager::CloseShop() {
-  setPanel(characterSelectPanel, false);
-  firePanel(shopMenuPanel, "PanelOff");
+  setActive(characterSelectPanel, false);
+  trigger(shopMenuPanel, "PanelOff");
   shopping = false;
   co_await seconds(0.25);
-  setPanel(shopMenuPanel, false);
+  setActive(shopMenuPanel, false);
 }
 
 Routine LevelManager::OpenCredits() {
-  setPanel(infoMenuPanel, true);
+  setActive(infoMenuPanel, true);
   co_await seconds(0.25);
-  firePanel(infoMenuPanel, "PanelOn");
+  trigger(infoMenuPanel, "PanelOn");
   viewingCredits = true;
 }
 
 Routine LevelManager::CloseCredits() {
-  firePanel(infoMenuPanel, "PanelOff");
+  trigger(infoMenuPanel, "PanelOff");
   viewingCredits = false;
   co_await seconds(0.25);
-  setPanel(infoMenuPanel, false);
+  setActive(infoMenuPanel, false);
 }
 
 Routine LevelManager::OpenHowToPlay() {
-  setPanel(howToPlayPanel, true);
+  setActive(howToPlayPanel, true);
   co_await seconds(0.25);
   viewingHowToPlay = true;
 }
@@ -402,7 +374,7 @@ Routine LevelManager::OpenHowToPlay() {
 Routine LevelManager::CloseHowToPlay() {
   viewingHowToPlay = false;
   co_await seconds(0.25);
-  setPanel(howToPlayPanel, false);
+  setActive(howToPlayPanel, false);
 }
 
 }  // namespace egg

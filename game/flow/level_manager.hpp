@@ -111,6 +111,10 @@ public:
 private:
   void placeForContinue();
   void backToMenu();
+  // What a continue and a reset share: the transition covering the screen, and once the egg
+  // is in place, the egg let go and the screen uncovered on the menu.
+  Routine coverScreen();
+  Routine releaseEggAndUncover();
   Routine spawnFrom(std::vector<TemplateRef>& list);
   const vec3& piecePosition(int k) const;
 };

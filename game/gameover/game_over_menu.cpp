@@ -2,45 +2,19 @@
 
 #include <charconv>
 #include <cmath>
-#include <string_view>
 
+#include "game/common/scene_helpers.hpp"
 #include "game/flow/cam_shake.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/gameover/pause_menu.hpp"
 #include "game/player/distance_counter.hpp"
 #include "game/player/golde_egg_counter.hpp"
 #include "game/shop/ui_controller.hpp"
-#include "platform/anim/animator.hpp"
 #include "platform/engine/engine.hpp"
 
 namespace egg {
 
 namespace {
-// The menu animator and the faders are driven by name, as their buttons and animation events are.
-void call(const ComponentRefBase& target, const char* method) {
-  if (Component* c = target.getBase()) c->callMethod(method);
-}
-
-void fade(GameObject* obj, const char* method) {
-  if (!obj) return;
-  for (auto& c : obj->components())
-    if (c->alive() && c->typeName() == "FadeTexture") c->callMethod(method);
-}
-
-void trigger(GameObject* obj, std::string_view name) {
-  if (!obj) return;
-  if (auto* anim = obj->getComponent<Animator>()) anim->setTrigger(name);
-}
-
-void setActive(const ObjectRef& obj, bool on) {
-  if (obj) obj->setActive(on);
-}
-
-void setHits(const ObjectRef& obj, bool on) {
-  if (!obj) return;
-  if (auto* img = obj->getComponent<Image>()) img->raycastTarget = on;
-}
-
 void showWholeSeconds(Text* label, float seconds) {
   if (label) label->showNumber(static_cast<int>(std::nearbyint(seconds)));  // halves to even
 }
@@ -131,7 +105,7 @@ void GameOverMenu::GameOver() {
   startRoutine(StopGame());
   if (deadAudioSource) deadAudioSource->playOneShot(deadSfx, 1.f);
   setHits(pauseButton, false);
-  fade(pauseButton.get(), "FadeOut");
+  fadeOut(pauseButton);
 }
 
 void GameOverMenu::ContinueGame() { startRoutine(Continue()); }
@@ -161,8 +135,8 @@ Routine GameOverMenu::StopGame() {
 
   if (scoreMusicAudioSource && !scoreMusicAudioSource->isPlaying()) scoreMusicAudioSource->play();
   if (menuWooshAudioSource && !menuWooshAudioSource->isPlaying()) menuWooshAudioSource->playOneShot(menuWooshSfx, 1.f);
-  trigger(gameOverPanel.get(), "PanelOn");
-  fade(gameOverPanel.get(), "FadeIn");
+  trigger(gameOverPanel, "PanelOn");
+  fadeIn(gameOverPanel);
   call(uIControl, "GameOverPanelDown");
   if (continueButton) continueButton->gameObject().setActive(true);
   timeLeft = kContinueSeconds;
@@ -189,11 +163,17 @@ void GameOverMenu::leavePanel() {
   if (menuWooshAudioSource && !menuWooshAudioSource->isPlaying()) menuWooshAudioSource->playOneShot(menuWooshSfx, 1.f);
   if (scoreMusicAudioSource && scoreMusicAudioSource->isPlaying()) scoreMusicAudioSource->stop();
   if (startMusicAudioSource && !startMusicAudioSource->isPlaying()) startMusicAudioSource->play();
-  fade(gameOverPanel.get(), "FadeOut");
-  trigger(gameOverPanel.get(), "PanelOff");
+  fadeOut(gameOverPanel);
+  trigger(gameOverPanel, "PanelOff");
   call(uIControl, "GameOverPanelUp");
   call(uIControl, "SettingButtonHide");
   call(uIControl, "SettingButtonClose");
+}
+
+Routine GameOverMenu::putPanelAway() {
+  setActive(newBestEffects, false);
+  co_await seconds(0.5);
+  setActive(gameOverPanel, false);
 }
 
 Routine GameOverMenu::Continue() {
@@ -202,18 +182,14 @@ Routine GameOverMenu::Continue() {
   if (manager) manager->Continue();
   leavePanel();
   goldenEgg->SpendEggs();
-  setActive(newBestEffects, false);
-  co_await seconds(0.5);
-  setActive(gameOverPanel, false);
+  co_await putPanelAway();
 }
 
 Routine GameOverMenu::Reset() {
   if (!takeExit()) co_return;
   if (manager) manager->Reset();
   leavePanel();
-  setActive(newBestEffects, false);
-  co_await seconds(0.5);
-  setActive(gameOverPanel, false);
+  co_await putPanelAway();
 }
 
 }  // namespace egg

@@ -58,13 +58,13 @@ public:
   Routine Reset();
 
   float continueTimeLeft() const { return timeLeft; }
-  // True once a continue or a reset has been taken on this appearance of the panel.
-  bool exitTaken() const { return exitTaken_; }
 
 private:
   // Both ways out start with the same check of the latch; the one that passes closes it.
   bool takeExit();
   void leavePanel();
+  // The end of both ways out, once the panel's leaving has begun.
+  Routine putPanelAway();
 
   float timeLeft = kContinueSeconds;
   // One way out per appearance of the panel: the panel takes half a second to leave and the

@@ -1,35 +1,13 @@
 #include "game/gameover/pause_menu.hpp"
 
+#include "game/common/scene_helpers.hpp"
 #include "game/flow/cam_shake.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/player/char_controller.hpp"
 #include "game/shop/ui_controller.hpp"
-#include "platform/anim/animator.hpp"
 #include "platform/engine/engine.hpp"
-#include "platform/ui/ui_widgets.hpp"
 
 namespace egg {
-
-namespace {
-void call(const ComponentRefBase& target, const char* method) {
-  if (Component* c = target.getBase()) c->callMethod(method);
-}
-
-void fade(const ObjectRef& obj, const char* method) {
-  if (!obj) return;
-  for (auto& c : obj->components())
-    if (c->alive() && c->typeName() == "FadeTexture") c->callMethod(method);
-}
-
-void trigger(const ObjectRef& obj, std::string_view name) {
-  if (!obj) return;
-  if (auto* anim = obj->getComponent<Animator>()) anim->setTrigger(name);
-}
-
-void setActive(const ObjectRef& obj, bool on) {
-  if (obj) obj->setActive(on);
-}
-}  // namespace
 
 void PauseMenu::reflect(Reflector& r) {
   r.field("isPaused", isPaused);
@@ -110,49 +88,36 @@ Routine PauseMenu::PauseGame() {
 
   isPaused = true;
   trigger(pauseMenuPanel, "PanelOn");
-  fade(pauseMenuPanel, "FadeIn");
+  fadeIn(pauseMenuPanel);
   call(uIControl, "PanelUp");
 }
 
 Routine PauseMenu::UnpauseGame() {
-  const double s = secondsBettweenNumbers;
   trigger(pauseMenuPanel, "PanelOff");
-  fade(pauseMenuPanel, "FadeOut");
+  fadeOut(pauseMenuPanel);
   call(uIControl, "PanelDown");
-  tick();
-  setActive(number3, true);
-  co_await realSeconds(s);
-
-  setActive(number3, false);
-  setActive(number2, true);
-  tick();
-  co_await realSeconds(s);
-
-  setActive(number2, false);
-  setActive(number1, true);
-  tick();
-  co_await realSeconds(s);
-
-  setActive(number1, false);
-  tick();
-  setActive(go, true);
-  Resume();
-  setActive(pauseMenuPanel, false);
-  co_await realSeconds(s);
-
-  fade(go, "FadeOut");
-  co_await realSeconds(1.0);
-
-  // Put away at full target opacity, ready for the next countdown.
-  setActive(go, false);
-  fade(go, "FadeIn");
-  co_await nextFrame();
+  co_await threeTwoOneGo(&PauseMenu::goAfterPause);
 }
 
 Routine PauseMenu::Countdown() {
-  const double s = secondsBettweenNumbers;
   if (manager && manager->startMusicAudioSource && manager->startMusicAudioSource->isPlaying())
     manager->startMusicAudioSource->stop();
+  co_await threeTwoOneGo(&PauseMenu::goAtRunStart);
+}
+
+void PauseMenu::goAfterPause() {
+  Resume();
+  setActive(pauseMenuPanel, false);
+}
+
+void PauseMenu::goAtRunStart() {
+  setHits(pauseButton, true);
+  fadeIn(pauseButton);
+  if (manager) manager->GameStart();
+}
+
+Routine PauseMenu::threeTwoOneGo(void (PauseMenu::*atGo)()) {
+  const double s = secondsBettweenNumbers;
   tick();
   setActive(number3, true);
   co_await realSeconds(s);
@@ -170,18 +135,15 @@ Routine PauseMenu::Countdown() {
   setActive(number1, false);
   tick();
   setActive(go, true);
-  if (pauseButton)
-    if (auto* img = pauseButton->getComponent<Image>()) img->raycastTarget = true;
-  fade(pauseButton, "FadeIn");
-  if (manager) manager->GameStart();
+  (this->*atGo)();
   co_await realSeconds(s);
 
-  fade(go, "FadeOut");
+  fadeOut(go);
   co_await realSeconds(1.0);
 
   // Put away at full target opacity, ready for the next countdown.
   setActive(go, false);
-  fade(go, "FadeIn");
+  fadeIn(go);
   co_await nextFrame();
 }
 
@@ -191,7 +153,7 @@ Routine PauseMenu::QuitGamePopUp() {
 
   call(uIControl, "ExitGamePanelActivate");
   trigger(pauseMenuPanel, "PanelOff");
-  fade(pauseMenuPanel, "FadeOut");
+  fadeOut(pauseMenuPanel);
   call(uIControl, "PanelDown");
   engine().time.timeScale = 0.f;
   co_await nextFrame();

@@ -49,6 +49,11 @@ public:
 
 private:
   void tick();
+  // Three, two, one, go: the same after a pause and at the start of a run, but for what
+  // happens at "go".
+  Routine threeTwoOneGo(void (PauseMenu::*atGo)());
+  void goAfterPause();
+  void goAtRunStart();
 };
 
 }  // namespace egg

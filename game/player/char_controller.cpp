@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/common/scene_helpers.hpp"
 #include "game/flow/cam_shake.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/gameover/game_over_menu.hpp"
@@ -26,10 +27,6 @@ constexpr float kHitShakePower = 0.35f;
 constexpr float kHitShakeSeconds = 0.3f;
 constexpr double kDamageFlashSeconds = 0.5;
 const quat kNoRotation{1.f, 0.f, 0.f, 0.f};  // w first
-
-void setActive(const ObjectRef& o, bool on) {
-  if (o) o->setActive(on);
-}
 }  // namespace
 
 void CharController::reflect(Reflector& r) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "game/common/scene_helpers.hpp"
 #include "game/player/golde_egg_counter.hpp"
 #include "game/services/internet_connection_check.hpp"
 #include "platform/engine/engine.hpp"
@@ -9,12 +10,6 @@
 #include "platform/app/settings.hpp"
 
 namespace egg {
-
-namespace {
-void setActive(const ObjectRef& obj, bool on) {
-  if (obj) obj->setActive(on);
-}
-}  // namespace
 
 void AdManager::reflect(Reflector& r) {
   r.field("eggRewardButton", eggRewardButton, FieldRule::mustGive());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/common/scene_helpers.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/player/coin_counter.hpp"
 #include "game/services/preference_keys.hpp"
@@ -24,10 +25,6 @@ int CharacterSelection::hasChar13 = 0;
 namespace {
 constexpr vec4 kOwnedTint{1.f, 1.f, 1.f, 1.f};
 constexpr vec4 kLockedTint{0.f, 0.f, 0.f, 1.f};
-
-void setActive(ObjectRef& obj, bool on) {
-  if (obj) obj->setActive(on);
-}
 
 // The tint goes on the renderer's own copy of its material, so nothing sharing it turns black.
 void tint(GameObject* obj, bool ownRenderer, const vec4& colour) {

@@ -9,6 +9,11 @@
 namespace egg {
 
 void Routine::promise_type::unhandled_exception() {
+  // A child's goes on up the chain, as it would from the same code written inline.
+  if (awaiting) {
+    failure = std::current_exception();
+    return;
+  }
   // The game throws nothing of its own; anything that escapes is a platform fault worth a line.
   try {
     throw;
@@ -19,8 +24,27 @@ void Routine::promise_type::unhandled_exception() {
   }
 }
 
+std::coroutine_handle<> Routine::promise_type::FinalStep::await_suspend(Handle h) noexcept {
+  promise_type& p = h.promise();
+  if (!p.awaiting) return std::noop_coroutine();
+  p.outermost->innermost = p.awaiting;
+  return p.awaiting;
+}
+
+Routine::Handle Routine::ChildAwaiter::await_suspend(Handle parent) noexcept {
+  promise_type& c = child.promise();
+  c.awaiting = parent;
+  c.outermost = parent.promise().outermost;
+  c.outermost->innermost = child;
+  return child;
+}
+
+void Routine::ChildAwaiter::await_resume() const {
+  if (child && child.promise().failure) std::rethrow_exception(child.promise().failure);
+}
+
 void WaitAwaiter::await_suspend(Routine::Handle h) {
-  auto& p = h.promise();
+  auto& p = *h.promise().outermost;
   p.wait = kind;
   p.condition = std::move(condition);
   const Time& t = p.scheduler->time();

@@ -35,8 +35,10 @@ bool RoutineScheduler::resume(Entry& e) {
   Entry* outer = running_;
   running_ = &e;
   e.onStack = true;
-  e.handle.promise().wait = WaitKind::None;
-  e.handle.resume();
+  auto& p = e.handle.promise();
+  p.wait = WaitKind::None;
+  // Inside a chain of awaited routines, the innermost is the one that waited.
+  (p.innermost ? p.innermost : e.handle).resume();
   e.onStack = false;
   running_ = outer;
   if (e.handle.done()) e.ended = true;

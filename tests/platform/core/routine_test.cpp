@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/core/log.hpp"
 #include "tests/support/test_components.hpp"
 
 namespace egg {
@@ -73,6 +75,107 @@ Routine outer(Component* self, Component* host) {
   record("outer on");  // its frame must still be here
   co_await nextFrame();
   record("outer resumed");
+}
+
+// The same steps with the same waits, written inline or split over awaited routines two deep.
+void mark(const char* step, const Time* t) { record(std::string(step) + "@" + std::to_string(t->frame)); }
+Routine allWaitsInline(const Time* t) {
+  mark("a", t);
+  co_await seconds(0.25);
+  mark("b", t);
+  co_await endOfFrame();
+  mark("c", t);
+  co_await realSeconds(0.25);
+  mark("d", t);
+  co_await nextFrame();
+  mark("e", t);
+  co_await until([t] { return t->frame >= 8; });
+  mark("f", t);
+}
+Routine waitsThenEnds(const Time* t) {
+  co_await nextFrame();
+  mark("e", t);
+}
+Routine realWaitThenGrandchild(const Time* t) {
+  co_await realSeconds(0.25);
+  mark("d", t);
+  co_await waitsThenEnds(t);
+}
+Routine scaledWaitAndEndOfFrame(const Time* t) {
+  co_await seconds(0.25);
+  mark("b", t);
+  co_await endOfFrame();
+}
+Routine allWaitsNested(const Time* t) {
+  mark("a", t);
+  co_await scaledWaitAndEndOfFrame(t);
+  mark("c", t);
+  co_await realWaitThenGrandchild(t);
+  co_await until([t] { return t->frame >= 8; });
+  mark("f", t);
+}
+
+Routine awaitsOnce(const Time* t, WaitMaker wait, int* resumedAt) {
+  FrameProbe probe("parent");
+  co_await waitOnce(t, std::move(wait), resumedAt);
+  record("parent on@" + std::to_string(t->frame));
+}
+
+Routine endsAtOnce() {
+  record("child ran");
+  co_return;
+}
+Routine awaitsOneThatEndsAtOnce(const Time* t) {
+  record("before");
+  co_await endsAtOnce();
+  co_await Routine();  // nothing to run: goes straight on
+  record("after");
+  co_await nextFrame();
+  mark("resumed", t);
+}
+
+Routine childStepsEveryFrame(const Time* t) {
+  FrameProbe probe("child");
+  for (;;) {
+    co_await nextFrame();
+    mark("child step", t);
+  }
+}
+Routine awaitsEndlessChild(const Time* t) {
+  FrameProbe probe("parent");
+  co_await childStepsEveryFrame(t);
+  record("parent resumed");
+}
+
+Routine childEndsItsOwner(Component* self, Ending how) {
+  FrameProbe probe("child");
+  co_await nextFrame();
+  if (how == Ending::Deactivate)
+    self->gameObject().setActive(false);
+  else
+    self->scene().destroy(self->gameObject());
+  record("child ran on");
+  co_await nextFrame();
+  record("child resumed after its end");
+}
+Routine awaitsChildThatEndsItsOwner(Component* self, Ending how) {
+  FrameProbe probe("parent");
+  co_await childEndsItsOwner(self, how);
+  record("parent resumed after its end");
+}
+
+struct ChildFailure : std::runtime_error {
+  ChildFailure() : std::runtime_error("child failed") {}
+};
+Routine throwsAfterAWait() {
+  FrameProbe probe("child");
+  co_await nextFrame();
+  throw ChildFailure();
+}
+Routine awaitsOneThatThrows() {
+  FrameProbe probe("parent");
+  co_await throwsAfterAWait();
+  record("parent went on past the failure");
 }
 
 class Routines : public ::testing::Test {
@@ -144,6 +247,20 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"UntilAlreadyTrue", [] { return until([] { return true; }); }, 1.f, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_P(RoutineWaits, ResumeOnTheSameFrameInsideAnAwaitedRoutine) {
+  const WaitCase& c = GetParam();
+  e.time.timeScale = c.timeScale;
+  int resumedAt = 0;
+  ASSERT_TRUE(rec->startRoutine(awaitsOnce(&e.time, c.wait, &resumedAt)));
+  for (int f = 1; f <= 10 && resumedAt == 0; ++f) e.frame(0.125);
+  EXPECT_EQ(resumedAt, c.resumesOnFrame);
+  if (c.resumesOnFrame == 0) return;
+  // The awaiting routine goes on in the step its child ended in.
+  const Lines expected{"parent on@" + std::to_string(c.resumesOnFrame), "parent gone"};
+  EXPECT_EQ(routineLines(), expected);
+  EXPECT_EQ(e.routines.runningOf(rec), 0u);
+}
+
 TEST_F(Routines, UntilResumesOnTheFrameItsConditionTurnsTrue) {
   bool open = false;
   int resumedAt = 0;
@@ -211,6 +328,110 @@ TEST_F(Routines, NestedStartsKeepEveryFrameOnTheStackAlive) {
   frames(1);
   EXPECT_EQ(routineLines(), (Lines{"inner done", "middle on", "outer on", "outer gone", "middle resumed", "middle gone"}));
   EXPECT_EQ(e.routines.running(), 0u);
+}
+
+// Every hook line and every step, frame by frame: an awaited routine's waits land in the same
+// frame and the same phase as the same waits written inline.
+TEST_F(Routines, AwaitedRoutinesStepExactlyAsTheSameCodeInline) {
+  auto run = [](Routine (*body)(const Time*)) {
+    Engine engine;
+    auto& owner = engine.scene.createObject("Owner").addComponent<TestRecorder>();
+    hookLog().clear();
+    EXPECT_TRUE(owner.startRoutine(body(&engine.time)));
+    for (int f = 0; f < 10; ++f) engine.frame(0.125);
+    EXPECT_EQ(engine.routines.runningOf(&owner), 0u);
+    Lines log = hookLog();
+    hookLog().clear();
+    return log;
+  };
+  const Lines inlineLog = run(allWaitsInline);
+  Lines steps;
+  for (auto& l : inlineLog)
+    if (l.find(".on") == std::string::npos) steps.push_back(l);
+  ASSERT_EQ(steps, (Lines{"a@0", "b@2", "c@2", "d@4", "e@5", "f@8"}));
+  // The end-of-frame wait comes after the frame's late hooks.
+  const auto at = [&](const std::string& line) { return std::find(inlineLog.begin(), inlineLog.end(), line); };
+  EXPECT_LT(at("Owner.onLateFrame@2"), at("c@2"));
+  EXPECT_EQ(run(allWaitsNested), inlineLog);
+}
+
+TEST_F(Routines, AwaitedRoutineThatEndsInItsFirstStepGoesStraightOn) {
+  ASSERT_TRUE(rec->startRoutine(awaitsOneThatEndsAtOnce(&e.time)));
+  EXPECT_EQ(hookLog(), (Lines{"before", "child ran", "after"}));
+  EXPECT_EQ(e.routines.runningOf(rec), 1u);
+  frames(2);
+  EXPECT_EQ(routineLines(), (Lines{"before", "child ran", "after", "resumed@1"}));
+  EXPECT_EQ(e.routines.runningOf(rec), 0u);
+  // A chain that ends inside its first step is not kept either.
+  EXPECT_FALSE(rec->startRoutine([]() -> Routine { co_await endsAtOnce(); }()));
+}
+
+// How the owner's routines are ended while a chain waits inside its child.
+enum class OwnerEnd { Deactivate, Destroy, StopAll };
+
+class AwaitedRoutineEnds : public Routines, public ::testing::WithParamInterface<OwnerEnd> {};
+
+TEST_P(AwaitedRoutineEnds, WithTheOwnerAndBothFramesFreed) {
+  GameObject& g = e.scene.createObject("Holder");
+  auto& holder = g.addComponent<TestRecorder>();
+  ASSERT_TRUE(holder.startRoutine(awaitsEndlessChild(&e.time)));
+  frames(2);
+  EXPECT_EQ(routineLines(), (Lines{"child step@1", "child step@2"}));
+  hookLog().clear();
+  switch (GetParam()) {
+    case OwnerEnd::Deactivate: g.setActive(false); break;
+    case OwnerEnd::Destroy: e.scene.destroy(g); break;
+    case OwnerEnd::StopAll: holder.stopAllRoutines(); break;
+  }
+  // Both frames gone at once, the child's first: the awaiting frame owns it.
+  EXPECT_EQ(routineLines(), (Lines{"child gone", "parent gone"}));
+  EXPECT_EQ(e.routines.running(), 0u);
+  if (GetParam() == OwnerEnd::Deactivate) g.setActive(true);  // coming back does not revive it
+  hookLog().clear();
+  frames(2);
+  EXPECT_TRUE(routineLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AwaitedRoutineEnds,
+                         ::testing::Values(OwnerEnd::Deactivate, OwnerEnd::Destroy, OwnerEnd::StopAll),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case OwnerEnd::Deactivate: return std::string("Deactivate");
+                             case OwnerEnd::Destroy: return std::string("Destroy");
+                             case OwnerEnd::StopAll: return std::string("StopAll");
+                           }
+                           return std::string();
+                         });
+
+TEST_F(Routines, AwaitedRoutineThatEndsItsOwnObjectFinishesItsStepFirst) {
+  for (Ending how : {Ending::Deactivate, Ending::Destroy}) {
+    SCOPED_TRACE(how == Ending::Deactivate ? "deactivate" : "destroy");
+    auto& holder = e.scene.createObject("Holder").addComponent<TestRecorder>();
+    hookLog().clear();
+    ASSERT_TRUE(holder.startRoutine(awaitsChildThatEndsItsOwner(&holder, how)));
+    frames(3);
+    EXPECT_EQ(routineLines(), (Lines{"child ran on", "child gone", "parent gone"}));
+    EXPECT_EQ(e.routines.runningOf(&holder), 0u);
+    if (how == Ending::Deactivate) e.scene.destroy(holder.gameObject());
+    frames(1);
+  }
+}
+
+TEST_F(Routines, DisablingTheComponentKeepsAnAwaitedRoutine) {
+  ASSERT_TRUE(rec->startRoutine(awaitsEndlessChild(&e.time)));
+  rec->setEnabled(false);
+  frames(2);
+  EXPECT_EQ(routineLines(), (Lines{"child step@1", "child step@2"}));
+}
+
+TEST_F(Routines, FailureInAnAwaitedRoutineEndsTheWholeChain) {
+  Log::instance().clearKept();
+  ASSERT_TRUE(rec->startRoutine(awaitsOneThatThrows()));
+  frames(2);
+  EXPECT_EQ(routineLines(), (Lines{"child gone", "parent gone"}));
+  EXPECT_EQ(e.routines.running(), 0u);
+  // Reported once, by the outermost routine, as if the failing code had been written inline.
+  EXPECT_EQ(Log::instance().lines(), (Lines{"routine ended by an exception: child failed"}));
 }
 
 TEST_F(Routines, DisablingTheComponentKeepsItsRoutines) {
