@@ -4,6 +4,7 @@
 namespace egg {
 
 class AudioSource;
+class ClipRef;
 class LevelManager;
 class PauseMenu;
 

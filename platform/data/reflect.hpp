@@ -13,13 +13,30 @@ namespace egg {
 class Component;
 class Routine;
 struct Blueprint;
-struct ClipRef;
 
 // A template object from scene data, held by fields that spawn copies of it.
 struct TemplateRef {
   std::shared_ptr<const Blueprint> blueprint;
   std::string name;
   explicit operator bool() const { return blueprint != nullptr; }
+};
+
+// A field naming an asset that a module above this one keeps (a sound clip): the loader hands
+// over the name, the asset's own module looks it up.
+class NamedAssetRef {
+public:
+  // Takes the name and looks it up; false when there is no such asset.
+  virtual bool bind(const std::string& name) = 0;
+  virtual const std::string& name() const = 0;
+  virtual bool bound() const = 0;
+  // What the asset is called in messages, e.g. "sound clip".
+  virtual const char* kindLabel() const = 0;
+
+protected:
+  NamedAssetRef() = default;
+  NamedAssetRef(const NamedAssetRef&) = default;
+  NamedAssetRef& operator=(const NamedAssetRef&) = default;
+  ~NamedAssetRef() = default;
 };
 
 // One call bound in scene data: a button's click, a drag event.
@@ -41,7 +58,7 @@ void invokeEvent(EventList& list);
 // Every kind of field the scene data and the report know how to read and write.
 using FieldPtr = std::variant<bool*, int*, float*, std::string*, vec2*, vec3*, vec4*, quat*, ObjectRef*,
                               ComponentRefBase*, TemplateRef*, std::vector<TemplateRef>*, std::vector<ObjectRef>*,
-                              std::vector<std::string>*, std::vector<vec3>*, EventList*, ClipRef*>;
+                              std::vector<std::string>*, std::vector<vec3>*, EventList*, NamedAssetRef*>;
 
 // Checks the scene loader makes on a field beyond its type.
 struct FieldRule {

@@ -3,8 +3,6 @@
 #include <set>
 
 #include "platform/app/log.hpp"
-#include "platform/audio/clip_ref.hpp"
-#include "platform/audio/clip_synth.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/data/component_registry.hpp"
 #include "platform/data/scene_error.hpp"
@@ -174,12 +172,11 @@ private:
     count(p->size(), path, rule);
   }
 
-  void load(ClipRef* p, const json& v, const std::string& path, const FieldRule& rule) {
+  void load(NamedAssetRef* p, const json& v, const std::string& path, const FieldRule& rule) {
     if (v.is_null() && !rule.required) return;
-    expect(v.is_string(), path, "the name of a sound clip", v);
-    p->name = v.get<std::string>();
-    p->clip = synthClip(p->name);
-    if (!p->clip) b_.fail(path, "unknown sound clip '" + p->name + "'");
+    const std::string kind = p->kindLabel();
+    expect(v.is_string(), path, "the name of a " + kind, v);
+    if (!p->bind(v.get<std::string>())) b_.fail(path, "unknown " + kind + " '" + p->name() + "'");
   }
 
   SceneBuilder& b_;
@@ -413,8 +410,8 @@ json fieldToJson(const FieldPtr& f) {
           json a = json::array();
           for (auto& v : *p) a.push_back(vecJson(&v.x, 3));
           return a;
-        } else if constexpr (std::is_same_v<T, ClipRef>) {
-          return p->clip ? json(p->name) : json(nullptr);
+        } else if constexpr (std::is_same_v<T, NamedAssetRef>) {
+          return p->bound() ? json(p->name()) : json(nullptr);
         } else if constexpr (std::is_same_v<T, EventList>) {
           json a = json::array();
           for (auto& b : *p) a.push_back({{"target", refText(b.ref)}, {"method", b.method}});
