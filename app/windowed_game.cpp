@@ -9,9 +9,10 @@
 #include <stdexcept>
 
 #include "app/headless_runner.hpp"
+#include "game/game_components.hpp"
 #include "platform/core/log.hpp"
 #include "platform/app/window.hpp"
-#include "platform/audio/clip_synth.hpp"
+#include "platform/audio/clip_library.hpp"
 #include "platform/audio/sdl_audio_device.hpp"
 #include "platform/core/component_registry.hpp"
 #include "platform/data/scene_error.hpp"
@@ -48,7 +49,8 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   // The window and its GL context take the longest to come up: the font, the sounds and the
   // session with its first scene are made on workers meanwhile.
   auto font = FontAtlas::loadInBackground(FontAtlas::kDefaultFont);
-  clips_ = synthAllClipsInBackground();
+  registerGameContent();
+  clips_ = ClipLibrary::instance().makeAllInBackground();
   GameSession::Setup setup;
   setup.dataFolder = options_.dataFolder;
   setup.assetFolder = options_.assetFolder;

@@ -2,22 +2,29 @@
 
 #include <vector>
 
-#include "platform/audio/clip_synth.hpp"
+#include "game/game_components.hpp"
+#include "platform/audio/clip_library.hpp"
 #include "platform/audio/mixer.hpp"
 
 namespace {
+
+// The game's own sounds, so the mix carries the game's load.
+egg::ClipPtr gameClip(const char* name) {
+  egg::registerGameContent();
+  return egg::ClipLibrary::instance().get(name);
+}
 
 // A busy moment of play: the run music plus the given number of layered effects, all looping so
 // the load stays constant while the benchmark runs.
 void fill(egg::Mixer& m, int voices, float pitch) {
   const egg::SourceId music = m.createSource();
   m.setPitch(music, pitch);
-  m.play(music, egg::synthClip("run_music"), true);
+  m.play(music, gameClip("run_music"), true);
   const char* effects[] = {"coin", "jump", "run", "bomb", "woosh"};
   for (int i = 1; i < voices; ++i) {
     const egg::SourceId s = m.createSource();
     m.setPitch(s, pitch);
-    m.play(s, egg::synthClip(effects[i % 5]), true);
+    m.play(s, gameClip(effects[i % 5]), true);
   }
 }
 
@@ -47,7 +54,7 @@ void BM_MixerSourceCalls(benchmark::State& state) {
   egg::Mixer m;
   fill(m, 16, 1.0f);
   const egg::SourceId s = m.createSource();
-  const egg::ClipPtr coin = egg::synthClip("coin");
+  const egg::ClipPtr coin = gameClip("coin");
   for (auto _ : state) {
     m.setVolume(s, 1.0f);
     if (!m.isPlaying(s)) m.playOneShot(s, coin, 1.0f);

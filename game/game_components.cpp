@@ -1,5 +1,6 @@
 #include "game/game_components.hpp"
 
+#include "game/content/sounds.hpp"
 #include "game/flow/cam_shake.hpp"
 #include "game/flow/camera_follow.hpp"
 #include "game/flow/camera_showtime.hpp"
@@ -54,6 +55,7 @@
 // the handle's type checks need each referenced class complete here.
 #include "platform/anim/animator.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/audio/clip_library.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
@@ -68,7 +70,10 @@
 
 namespace egg {
 
+void registerGameContent() { registerGameSounds(ClipLibrary::instance()); }
+
 void registerGameComponents() {
+  registerGameContent();
   registerPlatformComponents();
   auto& r = ComponentRegistry::instance();
   r.add<LevelManager>("LevelManager");

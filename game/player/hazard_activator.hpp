@@ -4,7 +4,7 @@
 namespace egg {
 
 class AudioSource;
-struct ClipRef;
+class ClipRef;
 class LevelManager;
 class PauseMenu;
 

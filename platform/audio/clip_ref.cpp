@@ -1,12 +1,12 @@
 #include "platform/audio/clip_ref.hpp"
 
-#include "platform/audio/clip_synth.hpp"
+#include "platform/audio/clip_library.hpp"
 
 namespace egg {
 
-bool ClipRef::bind(const std::string& clipName) {
-  name = clipName;
-  clip = synthClip(name);
+bool ClipRef::bind(const std::string& name) {
+  name_ = name;
+  clip = ClipLibrary::instance().get(name_);
   return clip != nullptr;
 }
 

@@ -6,16 +6,19 @@
 
 namespace egg {
 
-// A sound clip named in scene data; the loader binds the name and fills in the clip.
-struct ClipRef final : NamedAssetRef {
-  std::string name;
+// A sound clip named in scene data; the loader binds the name to the clip library's clip.
+class ClipRef final : public NamedAssetRef {
+public:
   ClipPtr clip;
-  explicit operator bool() const { return clip != nullptr; }
 
-  bool bind(const std::string& clipName) override;
+  bool bind(const std::string& name) override;
+  const std::string& name() const override { return name_; }
   bool bound() const override { return clip != nullptr; }
-  const std::string& assetName() const override { return name; }
   const char* kindLabel() const override { return "sound clip"; }
+  explicit operator bool() const { return bound(); }
+
+private:
+  std::string name_;
 };
 
 }  // namespace egg

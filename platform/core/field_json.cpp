@@ -53,7 +53,7 @@ json fieldToJson(const FieldPtr& f) {
           for (auto& v : *p) a.push_back(vecJson(&v.x, 3));
           return a;
         } else if constexpr (std::is_same_v<T, NamedAssetRef>) {
-          return p->bound() ? json(p->assetName()) : json(nullptr);
+          return p->bound() ? json(p->name()) : json(nullptr);
         } else if constexpr (std::is_same_v<T, EventList>) {
           json a = json::array();
           for (auto& b : *p) a.push_back({{"target", refText(b.ref)}, {"method", b.method}});

@@ -21,15 +21,22 @@ struct TemplateRef {
   explicit operator bool() const { return blueprint != nullptr; }
 };
 
-// An asset named in scene data (a sound clip, ...). The module that owns the kind of asset binds
-// the name, so scene loading needs none of its headers.
-struct NamedAssetRef {
-  virtual ~NamedAssetRef() = default;
-  // Takes the name; false when no such asset exists.
+// A field naming an asset that a module above this one keeps (a sound clip): the loader hands
+// over the name, the asset's own module looks it up.
+class NamedAssetRef {
+public:
+  // Takes the name and looks it up; false when there is no such asset.
   virtual bool bind(const std::string& name) = 0;
+  virtual const std::string& name() const = 0;
   virtual bool bound() const = 0;
-  virtual const std::string& assetName() const = 0;
-  virtual const char* kindLabel() const = 0;  // "sound clip"
+  // What the asset is called in messages, e.g. "sound clip".
+  virtual const char* kindLabel() const = 0;
+
+protected:
+  NamedAssetRef() = default;
+  NamedAssetRef(const NamedAssetRef&) = default;
+  NamedAssetRef& operator=(const NamedAssetRef&) = default;
+  ~NamedAssetRef() = default;
 };
 
 // One call bound in scene data: a button's click, a drag event.

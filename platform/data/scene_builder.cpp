@@ -173,9 +173,9 @@ private:
 
   void load(NamedAssetRef* p, const json& v, const std::string& path, const FieldRule& rule) {
     if (v.is_null() && !rule.required) return;
-    expect(v.is_string(), path, std::string("the name of a ") + p->kindLabel(), v);
-    const std::string name = v.get<std::string>();
-    if (!p->bind(name)) b_.fail(path, std::string("unknown ") + p->kindLabel() + " '" + name + "'");
+    const std::string kind = p->kindLabel();
+    expect(v.is_string(), path, "the name of a " + kind, v);
+    if (!p->bind(v.get<std::string>())) b_.fail(path, "unknown " + kind + " '" + p->name() + "'");
   }
 
   SceneBuilder& b_;

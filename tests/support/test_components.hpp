@@ -6,6 +6,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/platform_components.hpp"
+#include "platform/audio/clip_library.hpp"
 #include "platform/audio/clip_ref.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/game_object.hpp"
@@ -122,8 +123,12 @@ public:
   void reflect(Reflector& r) override { r.field("pieces", pieces, FieldRule::atLeast(2)); }
 };
 
+// The one sound clip the engine-core tests name, so their scene data leans on no game sound.
+constexpr const char* kTestClip = "test_beep";
+
 inline void registerTestComponents() {
   registerPlatformComponents();
+  ClipLibrary::instance().add(kTestClip, [] { return std::vector<float>(480, 0.5f); });
   auto& r = ComponentRegistry::instance();
   r.add<TestRecorder>("TestRecorder");
   r.add<TestOther>("TestOther");

@@ -47,7 +47,7 @@ const char* kFullScene = R"({
                      "points": [{"ref": "Other"}, {"ref": "Other/Deep"}], "words": ["a", "b"],
                      "path": [[0, 0, 0], [1, 1, 1]],
                      "onDone": [{"target": {"ref": "Other", "component": "TestRecorder"}, "method": "Count"}],
-                     "sound": "coin"}]},
+                     "sound": "test_beep"}]},
     {"name": "Other", "components": [{"type": "TestRecorder"}], "children": [{"name": "Deep"}]},
     {"name": "Copy", "template": "coin", "position": [5, 0, 0],
      "components": [{"type": "TestOther", "value": 9}, {"type": "TestRecorder", "label": "extra"}]},
@@ -106,7 +106,8 @@ TEST_F(SceneData_, EveryFieldKindIsFilled) {
   ASSERT_EQ(f.onDone.size(), 1u);
   EXPECT_EQ(f.onDone[0].method, "Count");
   EXPECT_TRUE(f.sound);
-  EXPECT_EQ(f.sound.name, "coin");
+  EXPECT_EQ(f.sound.name(), test::kTestClip);
+  EXPECT_EQ(f.sound.clip, ClipLibrary::instance().get(test::kTestClip));
 
   // The report reads the same declaration back.
   auto j = componentFieldsToJson(f);
@@ -114,7 +115,7 @@ TEST_F(SceneData_, EveryFieldKindIsFilled) {
   EXPECT_EQ(j["target"], "Other/Deep");
   EXPECT_EQ(j["recorder"], "Other:TestRecorder");
   EXPECT_EQ(j["pieces"], nlohmann::json::array({"coin", "ring"}));
-  EXPECT_EQ(j["sound"], "coin");
+  EXPECT_EQ(j["sound"], test::kTestClip);
 
   invokeEvent(f.onDone);
   EXPECT_EQ(at("Other").getComponent<TestRecorder>()->calls, 1);
@@ -286,6 +287,13 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"objects": [)" OK_FIRST
                  R"({"name": "A", "components": [{"type": "TestAllFields", "spawn": {"template": "nope"}}]}]})",
                  {"/objects/1/components/0/spawn/template", "unknown template 'nope'"}},
+        BadScene{"UnknownSoundClip",
+                 R"({"objects": [)" OK_FIRST
+                 R"({"name": "A", "components": [{"type": "TestAllFields", "sound": "Test_beep"}]}]})",
+                 {"/objects/1/components/0/sound", "unknown sound clip 'Test_beep'"}},
+        BadScene{"SoundClipNotAName",
+                 R"({"objects": [)" OK_FIRST R"({"name": "A", "components": [{"type": "TestAllFields", "sound": 3}]}]})",
+                 {"/objects/1/components/0/sound", "expected the name of a sound clip, found an integer"}},
         BadScene{"UnknownTemplateInstance", R"({"objects": [)" OK_FIRST R"({"template": "nope"}]})",
                  {"/objects/1/template", "unknown template 'nope'"}},
         BadScene{"BindingToMissingMethod",

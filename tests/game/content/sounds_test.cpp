@@ -1,9 +1,12 @@
+#include "game/content/sounds.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/clip_synth.hpp"
+#include "game/game_components.hpp"
+#include "platform/audio/clip_library.hpp"
 #include "platform/audio/mixer.hpp"
 
 namespace egg {
@@ -24,10 +27,18 @@ constexpr Expected kClips[] = {
     {"run_music", 8.0, true},     {"gameover_music", 6.0, true}, {"ui_click", 0.08, false},
 };
 
-TEST(ClipSynth, EveryClipHasItsLengthAndIsCleanAudio) {
+// The game's sounds in a library of their own, made once for the suite: the music takes a while.
+ClipLibrary& sounds() {
+  static ClipLibrary library;
+  static const bool registered = (registerGameSounds(library), true);
+  (void)registered;
+  return library;
+}
+
+TEST(GameSounds, EveryClipHasItsLengthAndIsCleanAudio) {
   for (const Expected& e : kClips) {
     SCOPED_TRACE(e.name);
-    const ClipPtr clip = synthClip(e.name);
+    const ClipPtr clip = sounds().get(e.name);
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->name(), e.name);
     EXPECT_NEAR(clip->length(), e.seconds, 0.2 * e.seconds);
@@ -40,11 +51,11 @@ TEST(ClipSynth, EveryClipHasItsLengthAndIsCleanAudio) {
   }
 }
 
-TEST(ClipSynth, ClipsStartAndEndAtSilenceSoNothingClicks) {
+TEST(GameSounds, ClipsStartAndEndAtSilenceSoNothingClicks) {
   // A loop wraps from its last sample to its first; any clip can be cut off by the next one.
   for (const Expected& e : kClips) {
     SCOPED_TRACE(e.name);
-    const std::vector<float>& s = synthClip(e.name)->samples();
+    const std::vector<float>& s = sounds().get(e.name)->samples();
     EXPECT_LT(std::fabs(s.front()), 0.02f);
     EXPECT_LT(std::fabs(s.back()), 0.02f);
     if (e.loops) {
@@ -53,44 +64,46 @@ TEST(ClipSynth, ClipsStartAndEndAtSilenceSoNothingClicks) {
   }
 }
 
-TEST(ClipSynth, LibraryIsNamedAndCached) {
-  const std::vector<std::string> names = synthClipNames();
+TEST(GameSounds, EveryNameIsRegisteredAndNoOther) {
+  std::vector<std::string> expected;
+  for (const Expected& e : kClips) expected.emplace_back(e.name);
+  EXPECT_EQ(sounds().names(), expected);
+  EXPECT_EQ(sounds().get("Coin"), nullptr) << "names are exact";
+
+  // Registering again (several entry points do) changes nothing.
+  const ClipPtr coin = sounds().get("coin");
+  registerGameSounds(sounds());
+  EXPECT_EQ(sounds().names(), expected);
+  EXPECT_EQ(sounds().get("coin"), coin);
+}
+
+TEST(GameSounds, TheGameContentPutsThemWhereSceneDataLooks) {
+  registerGameContent();
+  const std::vector<std::string> names = ClipLibrary::instance().names();
   for (const Expected& e : kClips) {
     EXPECT_NE(std::find(names.begin(), names.end(), e.name), names.end()) << e.name;
   }
-  for (const std::string& n : names) {
-    SCOPED_TRACE(n);
-    const ClipPtr clip = synthClip(n);
-    ASSERT_NE(clip, nullptr);
-    EXPECT_EQ(synthClip(n), clip) << "generated once, then shared";
-  }
-  EXPECT_EQ(synthClip("no_such_sound"), nullptr);
-  EXPECT_EQ(synthClip(""), nullptr);
-  EXPECT_EQ(synthClip("Coin"), nullptr) << "names are exact";
 }
 
-TEST(ClipSynth, MadeInTheBackgroundTheyAreStillMadeOnceForEveryCaller) {
-  // The game asks for clips while the worker is making them, from the other end of the library.
-  std::future<void> made = synthAllClipsInBackground();
-  const std::vector<std::string> names = synthClipNames();
-  std::vector<ClipPtr> asked(names.size());
-  for (std::size_t i = names.size(); i-- > 0;) asked[i] = synthClip(names[i]);
-  made.get();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    SCOPED_TRACE(names[i]);
-    ASSERT_NE(asked[i], nullptr);
-    EXPECT_EQ(asked[i]->name(), names[i]);
-    EXPECT_EQ(synthClip(names[i]), asked[i]) << "one clip, whoever asked first";
-    EXPECT_FALSE(asked[i]->samples().empty());
+TEST(GameSounds, EveryProcessMakesTheSameSamples) {
+  // A second library stands in for another run: its recipes start from scratch.
+  ClipLibrary again;
+  registerGameSounds(again);
+  for (const Expected& e : kClips) {
+    SCOPED_TRACE(e.name);
+    const ClipPtr fresh = again.get(e.name);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, sounds().get(e.name));
+    EXPECT_EQ(fresh->samples(), sounds().get(e.name)->samples());
   }
 }
 
-TEST(ClipSynth, DistinctSoundsDiffer) {
+TEST(GameSounds, DistinctSoundsDiffer) {
   // A library that handed the same samples out under several names would pass every other test.
-  const std::vector<std::string> names = synthClipNames();
+  const std::vector<std::string> names = sounds().names();
   for (std::size_t i = 0; i < names.size(); ++i) {
     for (std::size_t j = i + 1; j < names.size(); ++j) {
-      EXPECT_NE(synthClip(names[i])->samples(), synthClip(names[j])->samples()) << names[i] << " " << names[j];
+      EXPECT_NE(sounds().get(names[i])->samples(), sounds().get(names[j])->samples()) << names[i] << " " << names[j];
     }
   }
 }
