@@ -20,7 +20,7 @@ struct SceneData;
 struct Time;
 
 // Base of everything attached to a scene object. Hooks are named after when they run; the
-// frame order that calls them lives in one place (platform/time/frame_loop.cpp).
+// frame order that calls them lives in one place (platform/engine/frame_loop.cpp).
 class Component {
 public:
   virtual ~Component() = default;

@@ -24,7 +24,7 @@ class AdService;
 class AddressOpener;
 
 // One running game: clocks, the scene, its routines and the services the game reaches through
-// the platform. The frame order itself is in platform/time/frame_loop.cpp.
+// the platform. The frame order itself is in platform/engine/frame_loop.cpp.
 class Engine {
 public:
   Engine();
