@@ -1,4 +1,4 @@
-// The frame order, in one place. Tests in tests/time/frame_order_test.cpp record it.
+// The frame order, in one place. Tests in tests/platform/engine/frame_loop_test.cpp record it.
 #include <algorithm>
 
 #include "platform/engine/engine.hpp"
