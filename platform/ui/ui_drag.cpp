@@ -30,7 +30,7 @@ bool DragHandler::ownsPointAt(const vec2& p) const {
 
 void DragHandler::onEnable() {
   // A pointer already held when the handler appears was pressed on something else.
-  wasDown_ = engine().input.pointerDown;
+  wasDown_ = engine().input.ui.down;
   pressed_ = dragging_ = false;
 }
 
@@ -40,9 +40,9 @@ void DragHandler::onDisable() {
 }
 
 void DragHandler::onFrame() {
-  const InputState& in = engine().input;
-  const vec2 p{in.pointerX, in.pointerY};
-  const bool down = in.pointerDown;
+  const UiInput& ui = engine().input.ui;
+  const vec2 p = ui.position;
+  const bool down = ui.down;
   if (down && !wasDown_ && ownsPointAt(p)) {
     pressed_ = true;
     pressAt_ = last_ = p;

@@ -48,9 +48,9 @@ bool uiClickObject(Engine& engine, const std::string& path, std::string* why) {
 }
 
 void dispatchUiInput(Engine& engine) {
-  const InputState& in = engine.input;
-  if (in.pointerPressedThisFrame) uiClickAt(engine, {in.pointerX, in.pointerY});
-  if (in.escapePressedThisFrame)
+  const UiInput& ui = engine.input.ui;
+  if (ui.clickedThisFrame) uiClickAt(engine, ui.clickAt);
+  if (ui.escapePressedThisFrame)
     for (Button* b : engine.scene.findAll<Button>())
       if (b->escapeKey && b->isActiveAndEnabled() && uiClickObject(engine, b->gameObject().path())) break;
 }

@@ -223,8 +223,8 @@ void UiRenderer::draw(Engine& engine) {
   quads_ = 0;
   // The button under a held pointer shows pressed, found by the same hit test a click uses.
   Button* pressed = nullptr;
-  if (engine.input.pointerDown)
-    if (Image* hit = uiHit(engine, vec2(engine.input.pointerX, engine.input.pointerY)))
+  if (engine.input.ui.down)
+    if (Image* hit = uiHit(engine, engine.input.ui.position))
       pressed = buttonOver(&hit->gameObject());
 
   for (const auto& o : engine.scene.objects()) {
