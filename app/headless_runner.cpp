@@ -1,20 +1,15 @@
 #include "app/headless_runner.hpp"
 
-#include "app/edge_bot.hpp"
-
-#include <algorithm>
 #include <iostream>
 #include <map>
+#include <stdexcept>
 
-#include "platform/core/field_json.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/class_fields.hpp"
 #include "platform/core/component_registry.hpp"
+#include "platform/core/field_json.hpp"
+#include "platform/core/log.hpp"
 #include "platform/data/scene_builder.hpp"
 #include "platform/data/scene_error.hpp"
-#include "platform/ui/ui_layout.hpp"
-#include "platform/ui/ui_pointer.hpp"
-#include "platform/ui/ui_widgets.hpp"
 
 namespace egg {
 
@@ -39,6 +34,18 @@ json fieldOf(Component& c, const std::string& field) {
   c.reflect(pick);
   return pick.found ? pick.out : json();
 }
+
+GameSession::Setup headlessSetup(const RunOptions& o) {
+  GameSession::Setup setup;
+  setup.dataFolder = o.dataFolder;
+  setup.assetFolder = o.assetFolder;
+  setup.scene = o.scene;
+  setup.seed = o.seed;
+  setup.headless = true;
+  setup.settings = o.settings;
+  setup.adScript = o.adScript;
+  return setup;
+}
 }  // namespace
 
 json readField(const Scene& scene, const std::string& name) {
@@ -59,30 +66,12 @@ json readField(const Scene& scene, const std::string& name) {
   return fieldOf(*comps[0], name.substr(dot + 1));
 }
 
-HeadlessRun::HeadlessRun(const RunOptions& options) : options_(options) {
-  std::stable_sort(options_.calls.begin(), options_.calls.end(),
-                   [](const ScheduledCall& a, const ScheduledCall& b) { return a.at < b.at; });
-  std::sort(options_.taps.begin(), options_.taps.end());
-  std::stable_sort(options_.clicks.begin(), options_.clicks.end(),
-                   [](const ScheduledClick& a, const ScheduledClick& b) { return a.at < b.at; });
-  std::stable_sort(options_.drags.begin(), options_.drags.end(),
-                   [](const ScheduledDrag& a, const ScheduledDrag& b) { return a.at < b.at; });
-  GameSession::Setup setup;
-  setup.dataFolder = options_.dataFolder;
-  setup.assetFolder = options_.assetFolder;
-  setup.scene = options_.scene;
-  setup.seed = options_.seed;
-  setup.headless = true;
-  setup.settings = options_.settings;
-  setup.adScript = options_.adScript;
-  session_ = std::make_unique<GameSession>(setup);
-  for (auto& c : options_.calls) {
-    const ComponentType* t = ComponentRegistry::instance().find(c.className);
-    if (!t) throw std::runtime_error("--call: no component class '" + c.className + "'");
-    if (!t->hasMethod(c.method))
-      throw std::runtime_error("--call: " + c.className + " has no method '" + c.method + "' callable by name");
-  }
-  engine().inputPhase = [this](Engine&) { deliverInputs(); };
+HeadlessRun::HeadlessRun(const RunOptions& options)
+    : options_(options), session_(std::make_unique<GameSession>(headlessSetup(options_))), script_(options_) {
+  engine().inputPhase = [this](Engine& e) {
+    e.input.tap.pressedThisFrame = options_.bot && bot_.wantsTap(e);
+    if (!script_.deliver(e, clock_)) error_ = script_.error();
+  };
   if (!options_.traceFile.empty()) {
     trace_.open(options_.traceFile);
     if (!trace_) throw std::runtime_error("--trace: cannot write '" + options_.traceFile + "'");
@@ -90,72 +79,6 @@ HeadlessRun::HeadlessRun(const RunOptions& options) : options_(options) {
 }
 
 HeadlessRun::~HeadlessRun() = default;
-
-bool HeadlessRun::deliverInputs() {
-  InputState& in = engine().input;
-  in.pointerPressedThisFrame = options_.bot && bot_.wantsTap(engine());
-  while (nextTap_ < options_.taps.size() && options_.taps[nextTap_] <= clock_ + kEps) {
-    in.pointerPressedThisFrame = true;
-    ++nextTap_;
-  }
-  while (nextClick_ < options_.clicks.size() && options_.clicks[nextClick_].at <= clock_ + kEps) {
-    const ScheduledClick& c = options_.clicks[nextClick_++];
-    std::string why;
-    if (!uiClickObject(engine().scene, c.path, &why)) logLine("click at " + std::to_string(c.at) + " s missed: " + why);
-  }
-  deliverDrag();
-  while (nextCall_ < options_.calls.size() && options_.calls[nextCall_].at <= clock_ + kEps) {
-    const ScheduledCall& c = options_.calls[nextCall_++];
-    auto comps = engine().scene.findAllByTypeName(c.className);
-    if (comps.size() != 1) {
-      error_ = "--call " + c.className + "." + c.method + ": " + std::to_string(comps.size()) +
-               " instances of " + c.className + " at " + std::to_string(c.at) + " s (exactly one is needed)";
-      return false;
-    }
-    comps[0]->callMethod(c.method);
-  }
-  return true;
-}
-
-// The pointer of a scripted drag: held from the press, carried along evenly, and let go where the
-// drag ends. The UI's drag handlers follow it as they follow a real pointer; it taps nothing.
-void HeadlessRun::deliverDrag() {
-  InputState& in = engine().input;
-  if (!held_) {
-    if (nextDrag_ >= options_.drags.size() || options_.drags[nextDrag_].at > clock_ + kEps) return;
-    const ScheduledDrag& d = options_.drags[nextDrag_++];
-    const GameObject* target = engine().scene.findByPath(d.path);
-    std::string why;
-    vec2 at{0.f};
-    if (!target) {
-      why = "no object at '" + d.path + "'";
-    } else if (!target->activeInHierarchy()) {
-      why = "'" + d.path + "' is not active";
-    } else {
-      at = uiRect(*target).centre;
-      const Image* hit = uiHit(engine().scene, at);
-      if (!hit || !hit->gameObject().transform().isChildOf(target->transform()))
-        why = hit ? "'" + d.path + "' is covered by '" + hit->gameObject().path() + "'"
-                  : "'" + d.path + "' takes no pointer hits";
-    }
-    if (!why.empty()) {
-      logLine("drag at " + std::to_string(d.at) + " s missed: " + why);
-      return;
-    }
-    held_ = HeldDrag{at, d.dx, clock_, d.seconds};
-    in.pointerDown = true;
-    in.pointerX = at.x;
-    in.pointerY = at.y;
-    return;
-  }
-  const double t = held_->seconds > 0 ? std::clamp((clock_ - held_->startedAt) / held_->seconds, 0.0, 1.0) : 1.0;
-  in.pointerX = held_->from.x + static_cast<float>(held_->dx * t);
-  in.pointerY = held_->from.y;
-  if (clock_ + kEps >= held_->startedAt + held_->seconds) {
-    in.pointerDown = false;
-    held_.reset();
-  }
-}
 
 void HeadlessRun::frame() {
   // The virtual clock drives real-time waits too: the engine sees dt as elapsed real time.

@@ -1,12 +1,12 @@
 #pragma once
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/edge_bot.hpp"
 #include "app/game_session.hpp"
+#include "app/input_script.hpp"
 #include "app/options.hpp"
 
 namespace egg {
@@ -35,27 +35,14 @@ public:
   const std::string& error() const { return error_; }
 
 private:
-  bool deliverInputs();
-  void deliverDrag();
   void writeTrace();
 
   RunOptions options_;
   EdgeBot bot_;
   std::unique_ptr<GameSession> session_;
+  InputScript script_;  // after the session: its calls are checked against the game's classes
   double clock_ = 0;
   long frames_ = 0;
-  size_t nextCall_ = 0;
-  size_t nextTap_ = 0;
-  size_t nextClick_ = 0;
-  size_t nextDrag_ = 0;
-  // The drag whose pointer is held now: where it was pressed, how far it goes, and when.
-  struct HeldDrag {
-    vec2 from;
-    double dx;
-    double startedAt;
-    double seconds;
-  };
-  std::optional<HeldDrag> held_;
   std::ofstream trace_;
   std::string error_;
 };

@@ -1,6 +1,5 @@
 #include "app/windowed_game.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -29,23 +28,9 @@ const auto kProcessStart = std::chrono::steady_clock::now();
 double msSinceStart() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
 }
-
-void checkCalls(const RunOptions& o) {
-  for (auto& c : o.calls) {
-    const ComponentType* t = ComponentRegistry::instance().find(c.className);
-    if (!t) throw std::runtime_error("--call: no component class '" + c.className + "'");
-    if (!t->hasMethod(c.method))
-      throw std::runtime_error("--call: " + c.className + " has no method '" + c.method + "' callable by name");
-  }
-}
 }  // namespace
 
 WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
-  std::stable_sort(options_.calls.begin(), options_.calls.end(),
-                   [](const ScheduledCall& a, const ScheduledCall& b) { return a.at < b.at; });
-  std::sort(options_.taps.begin(), options_.taps.end());
-  std::stable_sort(options_.clicks.begin(), options_.clicks.end(),
-                   [](const ScheduledClick& a, const ScheduledClick& b) { return a.at < b.at; });
   // The window and its GL context take the longest to come up: the font, the sounds and the
   // session with its first scene are made on workers meanwhile.
   auto font = FontAtlas::loadInBackground(FontAtlas::kDefaultFont);
@@ -70,7 +55,7 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   auto session = std::async(std::launch::async, [setup] { return std::make_unique<GameSession>(setup); });
   if (video) window_ = Window::open(config, &error);
   session_ = session.get();  // a scene error still outranks a missing display
-  checkCalls(options_);
+  script_.emplace(options_);
   if (!window_) throw std::runtime_error(error);
   logLine("drawing with OpenGL " + window_->glDescription() + (window_->vsync() ? ", vsync on" : ", frame cap"));
   renderer_ = GlRenderer::create(&error, std::move(font));
@@ -84,12 +69,9 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   engine().inputPhase = [this](Engine& e) { deliverInputs(e); };
   // An advertisement on screen takes the pointer for its own buttons.
   session_->ads().stageInput = [this](Engine& stage) {
-    const bool clicked = input_.clickedThisFrame();
-    const vec2 at = input_.clickPosition();
     input_.writeTo(stage.input);
-    stage.input.pointerPressedThisFrame = clicked;
-    stage.input.pointerX = at.x;
-    stage.input.pointerY = at.y;
+    // The advertisement's buttons look pressed where the press landed.
+    stage.input.ui.position = stage.input.ui.clickAt;
     dispatchUiInput(stage.scene, stage.input);
   };
 }
@@ -103,36 +85,9 @@ WindowedGame::~WindowedGame() {
 }
 
 void WindowedGame::deliverInputs(Engine& e) {
-  const bool clicked = input_.clickedThisFrame();
-  const vec2 at = input_.clickPosition();
   input_.writeTo(e.input);
-  while (nextTap_ < options_.taps.size() && options_.taps[nextTap_] <= clock_ + kEps) {
-    e.input.pointerPressedThisFrame = true;
-    ++nextTap_;
-  }
-  // UI events see only mouse and touch presses, where they happened; Space is a tap for the game
-  // alone, so it never presses whatever button the idle mouse rests on. Escape goes through too.
-  const InputState forGame = e.input;
-  e.input.pointerPressedThisFrame = clicked;
-  e.input.pointerX = at.x;
-  e.input.pointerY = at.y;
-  dispatchUiInput(e.scene, e.input);
-  e.input = forGame;
-  while (nextClick_ < options_.clicks.size() && options_.clicks[nextClick_].at <= clock_ + kEps) {
-    const ScheduledClick& c = options_.clicks[nextClick_++];
-    std::string why;
-    if (!uiClickObject(e.scene, c.path, &why)) logLine("click at " + std::to_string(c.at) + " s missed: " + why);
-  }
-  while (nextCall_ < options_.calls.size() && options_.calls[nextCall_].at <= clock_ + kEps) {
-    const ScheduledCall& c = options_.calls[nextCall_++];
-    auto comps = e.scene.findAllByTypeName(c.className);
-    if (comps.size() != 1) {
-      error_ = "--call " + c.className + "." + c.method + ": " + std::to_string(comps.size()) + " instances of " +
-               c.className + " at " + std::to_string(c.at) + " s (exactly one is needed)";
-      return;
-    }
-    comps[0]->callMethod(c.method);
-  }
+  dispatchUiInput(e.scene, e.input);  // the player's clicks reach the buttons before the script's
+  if (!script_->deliver(e, clock_)) error_ = script_->error();
 }
 
 bool WindowedGame::takeScreenshot() {

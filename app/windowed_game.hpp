@@ -1,9 +1,11 @@
 #pragma once
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/game_session.hpp"
+#include "app/input_script.hpp"
 #include "app/options.hpp"
 #include "platform/input/sdl_input.hpp"
 #include "platform/render/quality.hpp"
@@ -38,8 +40,8 @@ private:
   std::unique_ptr<GlRenderer> renderer_;
   std::unique_ptr<SdlAudioDevice> audio_;
   SdlInput input_;
+  std::optional<InputScript> script_;  // made once the session has registered the game's classes
   double clock_ = 0;
-  size_t nextCall_ = 0, nextTap_ = 0, nextClick_ = 0;
   bool screenshotTaken_ = false;
   std::string error_;
 };

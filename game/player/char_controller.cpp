@@ -140,7 +140,7 @@ void CharController::onFrame() {
 
   const bool playing = manager && manager->gamePlaying;
   if (playing) {
-    const bool tapped = engine().input.pointerPressedThisFrame;
+    const bool tapped = engine().input.tap.pressedThisFrame;
     if (isGrounded) {
       falling = isJumping = isDoubleJumping = false;
       showRunning(true);

@@ -224,8 +224,8 @@ void UiRenderer::draw(const Scene& scene, const InputState& input) {
   quads_ = 0;
   // The button under a held pointer shows pressed, found by the same hit test a click uses.
   Button* pressed = nullptr;
-  if (input.pointerDown)
-    if (Image* hit = uiHit(scene, vec2(input.pointerX, input.pointerY)))
+  if (input.ui.down)
+    if (Image* hit = uiHit(scene, input.ui.position))
       pressed = buttonOver(&hit->gameObject());
 
   for (const auto& o : scene.objects()) {

@@ -65,11 +65,15 @@ void SdlInput::handle(const SDL_Event& e, const CanvasMapping& mapping) {
 }
 
 void SdlInput::writeTo(InputState& state) {
-  state.pointerPressedThisFrame = pressed_;
-  state.pointerDown = mouseDown_ || spaceDown_ || fingerDown_;
-  state.pointerX = position_.x;
-  state.pointerY = position_.y;
-  state.escapePressedThisFrame = escape_;
+  const bool held = mouseDown_ || spaceDown_ || fingerDown_;
+  state.tap.pressedThisFrame = pressed_;
+  state.tap.down = held;
+  state.tap.position = position_;
+  state.ui.clickedThisFrame = clicked_;
+  state.ui.clickAt = clickAt_;
+  state.ui.down = held;
+  state.ui.position = position_;
+  state.ui.escapePressedThisFrame = escape_;
   pressed_ = escape_ = clicked_ = false;
 }
 

@@ -12,13 +12,10 @@ namespace egg {
 class SdlInput {
 public:
   void handle(const SDL_Event& e, const CanvasMapping& mapping);
-  // Copies the state into the game's input and starts the next frame's flags afresh.
+  // Copies the state into the game's tap and the UI's pointer and starts the next frame's flags
+  // afresh. Only mouse and touch presses click, at the place the press happened: Space is a tap
+  // for the game alone, so it never presses whatever button the idle mouse rests on.
   void writeTo(InputState& state);
-
-  // A mouse or touch press this frame (not Space): the UI's buttons hear about these, at the
-  // place the press happened.
-  bool clickedThisFrame() const { return clicked_; }
-  vec2 clickPosition() const { return clickAt_; }
 
 private:
   bool pressed_ = false, escape_ = false, clicked_ = false;

@@ -31,7 +31,7 @@ bool DragHandler::ownsPointAt(const vec2& p) const {
 
 void DragHandler::onEnable() {
   // A pointer already held when the handler appears was pressed on something else.
-  wasDown_ = service<InputState>().pointerDown;
+  wasDown_ = service<InputState>().ui.down;
   pressed_ = dragging_ = false;
 }
 
@@ -41,9 +41,9 @@ void DragHandler::onDisable() {
 }
 
 void DragHandler::onFrame() {
-  const InputState& in = service<InputState>();
-  const vec2 p{in.pointerX, in.pointerY};
-  const bool down = in.pointerDown;
+  const UiInput& ui = service<InputState>().ui;
+  const vec2 p = ui.position;
+  const bool down = ui.down;
   if (down && !wasDown_ && ownsPointAt(p)) {
     pressed_ = true;
     pressAt_ = last_ = p;

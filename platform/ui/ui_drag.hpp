@@ -12,8 +12,8 @@ class RectTransform;
 // dragThreshold reference pixels; from then on the content follows the pointer on the allowed
 // axes, one to one on screen, until the pointer is let go.
 //
-// The handler follows the pointer as the input phase left it (pointerDown and the pointer's
-// position), in its frame hook, so the window and the headless runner drive it alike.
+// The handler follows the UI's pointer as the input phase left it (held or not, and where), in
+// its frame hook, so the window and the headless runner drive it alike.
 class DragHandler final : public Component {
 public:
   Ref<RectTransform> content;  // what moves; empty: this object's own rect

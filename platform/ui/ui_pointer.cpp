@@ -49,8 +49,9 @@ bool uiClickObject(const Scene& scene, const std::string& path, std::string* why
 }
 
 void dispatchUiInput(const Scene& scene, const InputState& in) {
-  if (in.pointerPressedThisFrame) uiClickAt(scene, {in.pointerX, in.pointerY});
-  if (in.escapePressedThisFrame)
+  const UiInput& ui = in.ui;
+  if (ui.clickedThisFrame) uiClickAt(scene, ui.clickAt);
+  if (ui.escapePressedThisFrame)
     for (Button* b : scene.findAll<Button>())
       if (b->escapeKey && b->isActiveAndEnabled() && uiClickObject(scene, b->gameObject().path())) break;
 }

@@ -21,7 +21,7 @@ bool uiClickAt(const Scene& scene, const vec2& canvasPoint);
 // its rect), so an object covered by another image, or whose image ignores hits, is not clicked.
 bool uiClickObject(const Scene& scene, const std::string& path, std::string* why = nullptr);
 
-// The input phase's UI events: a pointer press goes to the button under it, and Escape presses
+// The input phase's UI events: a click goes to the button under it, and Escape presses
 // the showing button marked for it, through the same hit test, so it can only do what a tap could.
 void dispatchUiInput(const Scene& scene, const InputState& input);
 

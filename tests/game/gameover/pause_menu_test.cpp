@@ -160,9 +160,9 @@ TEST(PauseMenu, EscapePressesPauseThenResumeThroughTheHitTest) {
   PauseScene s;
   s.startRun();
   auto escape = [&] {
-    s.engine().input.escapePressedThisFrame = true;
+    s.engine().input.ui.escapePressedThisFrame = true;
     dispatchUiInput(s.engine().scene, s.engine().input);
-    s.engine().input.escapePressedThisFrame = false;
+    s.engine().input.ui.escapePressedThisFrame = false;
   };
   escape();
   EXPECT_EQ(s.timeScale(), 0.f);

@@ -24,6 +24,7 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "tests/support/game_harness.hpp"
+#include "tests/support/tap_injector.hpp"
 
 namespace egg {
 namespace {
@@ -37,18 +38,11 @@ const float kDoubleJumpSpeed = std::sqrt(2.f * 3.f * 20.f);
 // The real game with a tap the test can give in any frame, on top of the scripted inputs.
 struct EggRun {
   GameHarness h;
+  test::TapInjector taps{h.start().engine()};
   CharController* cc = nullptr;
   LevelManager* lm = nullptr;
-  bool tapNext = false;
 
   EggRun() {
-    h.start();
-    auto scripted = h.engine().inputPhase;
-    h.engine().inputPhase = [this, scripted](Engine& e) {
-      scripted(e);
-      if (tapNext) e.input.pointerPressedThisFrame = true;
-      tapNext = false;
-    };
     h.frames(1);
     cc = &h.one<CharController>();
     lm = &h.one<LevelManager>();
@@ -58,7 +52,7 @@ struct EggRun {
     lm->GameStart();
   }
   void frame(bool tap = false) {
-    tapNext = tap;
+    if (tap) taps.tapNextFrame();
     h.frames(1);
   }
   float y() const { return cc->transform().position().y; }

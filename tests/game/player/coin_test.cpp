@@ -27,6 +27,7 @@
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/store/preference_store.hpp"
 #include "tests/support/game_harness.hpp"
+#include "tests/support/tap_injector.hpp"
 
 namespace egg {
 namespace {
@@ -39,19 +40,12 @@ constexpr float kKillTop = -12.5f;  // the killing volume's top, 14 under the eg
 // The real game with a tap the test can give in any frame.
 struct EggGame {
   GameHarness h;
+  test::TapInjector taps;
   CharController* cc = nullptr;
   LevelManager* lm = nullptr;
-  bool tapNext = false;
   size_t logStart = 0;
 
-  explicit EggGame(unsigned long long seed = 1) : h(kFrame, seed) {
-    h.start();
-    auto scripted = h.engine().inputPhase;
-    h.engine().inputPhase = [this, scripted](Engine& e) {
-      scripted(e);
-      if (tapNext) e.input.pointerPressedThisFrame = true;
-      tapNext = false;
-    };
+  explicit EggGame(unsigned long long seed = 1) : h(kFrame, seed), taps(h.start().engine()) {
     h.frames(1);
     cc = &h.one<CharController>();
     lm = &h.one<LevelManager>();
@@ -62,7 +56,7 @@ struct EggGame {
     lm->GameStart();
   }
   void frame(bool tap = false) {
-    tapNext = tap;
+    if (tap) taps.tapNextFrame();
     h.frames(1);
   }
   vec3 eggAt() const { return cc->transform().position(); }

@@ -83,85 +83,85 @@ protected:
     return e;
   }
   void frame() {
-    clicked = in.clickedThisFrame();
-    clickAt = in.clickPosition();
     in.writeTo(state);
+    // The UI's drags and pressed looks follow the same held pointer as the game's tap.
+    EXPECT_EQ(state.ui.down, state.tap.down);
+    EXPECT_EQ(state.ui.position, state.tap.position);
   }
   CanvasMapping map{vec2(540, 960), vec2(540, 960), fitPortrait(540, 960)};
   SdlInput in;
   InputState state;
-  bool clicked = false;
-  vec2 clickAt{0.f};
 };
 
 TEST_F(GlInput, LeftMouseIsATapAndAClickWhereItWasPressed) {
   in.handle(mouse(SDL_MOUSEBUTTONDOWN, 270, 960), map);
   in.handle(mouse(SDL_MOUSEMOTION, 500, 0), map);
   frame();
-  EXPECT_TRUE(state.pointerPressedThisFrame);
-  EXPECT_TRUE(state.pointerDown);
-  EXPECT_TRUE(clicked);
-  EXPECT_EQ(clickAt, vec2(540, 0));
-  EXPECT_EQ(vec2(state.pointerX, state.pointerY), vec2(1000, 1920));
+  EXPECT_TRUE(state.tap.pressedThisFrame);
+  EXPECT_TRUE(state.tap.down);
+  EXPECT_TRUE(state.ui.clickedThisFrame);
+  EXPECT_EQ(state.ui.clickAt, vec2(540, 0));
+  EXPECT_EQ(state.tap.position, vec2(1000, 1920));
   frame();
-  EXPECT_FALSE(state.pointerPressedThisFrame) << "one press is one tap";
-  EXPECT_TRUE(state.pointerDown);
+  EXPECT_FALSE(state.tap.pressedThisFrame) << "one press is one tap";
+  EXPECT_FALSE(state.ui.clickedThisFrame) << "and one click";
+  EXPECT_TRUE(state.tap.down);
   in.handle(mouse(SDL_MOUSEBUTTONUP, 500, 0), map);
   frame();
-  EXPECT_FALSE(state.pointerDown);
+  EXPECT_FALSE(state.tap.down);
 }
 
 TEST_F(GlInput, PressAndReleaseInOneFrameStillTaps) {
   in.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10), map);
   in.handle(mouse(SDL_MOUSEBUTTONUP, 10, 10), map);
   frame();
-  EXPECT_TRUE(state.pointerPressedThisFrame);
-  EXPECT_FALSE(state.pointerDown);
+  EXPECT_TRUE(state.tap.pressedThisFrame);
+  EXPECT_FALSE(state.tap.down);
 }
 
 TEST_F(GlInput, OtherButtonsAndMouseEventsMadeFromTouchesAreIgnored) {
   in.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT), map);
   in.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), map);
   frame();
-  EXPECT_FALSE(state.pointerPressedThisFrame);
-  EXPECT_FALSE(state.pointerDown);
+  EXPECT_FALSE(state.tap.pressedThisFrame);
+  EXPECT_FALSE(state.tap.down);
 }
 
 TEST_F(GlInput, SpaceTapsWithoutClickingAndEscapeIsThePauseKeyOnce) {
   in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_SPACE), map);
   in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), map);
   frame();
-  EXPECT_TRUE(state.pointerPressedThisFrame);
-  EXPECT_TRUE(state.pointerDown);
-  EXPECT_FALSE(clicked) << "Space must not press whatever button is under the mouse";
-  EXPECT_TRUE(state.escapePressedThisFrame);
+  EXPECT_TRUE(state.tap.pressedThisFrame);
+  EXPECT_TRUE(state.tap.down);
+  EXPECT_FALSE(state.ui.clickedThisFrame) << "Space must not press whatever button is under the mouse";
+  EXPECT_TRUE(state.ui.escapePressedThisFrame);
   in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, true), map);
   in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, true), map);
   frame();
-  EXPECT_FALSE(state.pointerPressedThisFrame) << "key repeat is not a new tap";
-  EXPECT_FALSE(state.escapePressedThisFrame);
+  EXPECT_FALSE(state.tap.pressedThisFrame) << "key repeat is not a new tap";
+  EXPECT_FALSE(state.ui.escapePressedThisFrame);
   in.handle(key(SDL_KEYUP, SDL_SCANCODE_SPACE), map);
   frame();
-  EXPECT_FALSE(state.pointerDown);
+  EXPECT_FALSE(state.tap.down);
 }
 
 TEST_F(GlInput, FirstFingerIsThePointerAndEveryFingerTaps) {
   in.handle(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), map);
   frame();
-  EXPECT_TRUE(state.pointerPressedThisFrame);
-  EXPECT_TRUE(clicked);
-  EXPECT_EQ(clickAt, vec2(540, 960));
+  EXPECT_TRUE(state.tap.pressedThisFrame);
+  EXPECT_TRUE(state.ui.clickedThisFrame);
+  EXPECT_EQ(state.ui.clickAt, vec2(540, 960));
   in.handle(finger(SDL_FINGERDOWN, 8, 0.f, 0.f), map);
   in.handle(finger(SDL_FINGERMOTION, 8, 0.1f, 0.1f), map);
   frame();
-  EXPECT_TRUE(state.pointerPressedThisFrame);
-  EXPECT_EQ(vec2(state.pointerX, state.pointerY), vec2(540, 960)) << "the second finger moved the pointer";
+  EXPECT_TRUE(state.tap.pressedThisFrame);
+  EXPECT_EQ(state.tap.position, vec2(540, 960)) << "the second finger moved the pointer";
   in.handle(finger(SDL_FINGERUP, 8, 0.1f, 0.1f), map);
   frame();
-  EXPECT_TRUE(state.pointerDown) << "the first finger is still down";
+  EXPECT_TRUE(state.tap.down) << "the first finger is still down";
   in.handle(finger(SDL_FINGERUP, 7, 0.5f, 0.5f), map);
   frame();
-  EXPECT_FALSE(state.pointerDown);
+  EXPECT_FALSE(state.tap.down);
 }
 
 TEST_F(GlInput, LosingFocusReleasesWhatIsHeld) {
@@ -172,7 +172,7 @@ TEST_F(GlInput, LosingFocusReleasesWhatIsHeld) {
   lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
   in.handle(lost, map);
   frame();
-  EXPECT_FALSE(state.pointerDown);
+  EXPECT_FALSE(state.tap.down);
 }
 
 TEST(GlAudioDevice, CallbackPlaysSoundsOutInRealTimeAndHandsTheMixerBack) {

@@ -113,9 +113,8 @@ TEST_P(GlCanvasLooks, ButtonsShowPressedAndOffAndImagesTheirOpacity) {
   img.color = vec4(1, 1, 1, c.alpha);
   auto& b = img.gameObject().addComponent<Button>();
   b.interactable = c.interactable;
-  e.input.pointerDown = c.pointerHeld;
-  e.input.pointerX = 540;
-  e.input.pointerY = 960;
+  e.input.ui.down = c.pointerHeld;
+  e.input.ui.position = vec2(540, 960);
   const vec4 px = sample(draw(), img.gameObject(), 0.5f, 0.5f);
   EXPECT_NEAR(px.r, c.grey, 0.03f);
   EXPECT_NEAR(px.g, c.grey, 0.03f);

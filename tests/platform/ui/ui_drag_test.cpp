@@ -53,9 +53,8 @@ protected:
     return b;
   }
   void frame(bool down, vec2 at) {
-    e.input.pointerDown = down;
-    e.input.pointerX = at.x;
-    e.input.pointerY = at.y;
+    e.input.ui.down = down;
+    e.input.ui.position = at;
     e.frame(kDt);
   }
   // Press at `from`, carry the pointer by `by` over `steps` frames, let go there.
