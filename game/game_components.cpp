@@ -61,9 +61,6 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particle_system.hpp"
-#include "platform/ui/ui_drag.hpp"
-#include "platform/ui/ui_tint.hpp"
-#include "platform/ui/ui_triggers.hpp"
 #include "platform/ui/ui_widgets.hpp"
 #include "platform/core/class_fields.hpp"
 #include "platform/core/component_registry.hpp"
@@ -105,9 +102,6 @@ void registerGameComponents() {
   r.add<Coin>("Coin");
   r.add<BigCoin>("BigCoin");
   r.add<BadCoin>("BadCoin");
-  r.add<DragHandler>("DragHandler");
-  r.add<UiCollider>("UiCollider");
-  r.add<UiMaterialTint>("UiMaterialTint");
   r.add<ScrollRectSnap>("ScrollRectSnap");
   r.add<UICharacterScale>("UICharacterScale");
   r.add<BurstRotateUI>("BurstRotateUI");

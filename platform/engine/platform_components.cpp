@@ -11,6 +11,9 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particle_system.hpp"
+#include "platform/ui/ui_drag.hpp"
+#include "platform/ui/ui_tint.hpp"
+#include "platform/ui/ui_triggers.hpp"
 #include "platform/ui/ui_widgets.hpp"
 
 namespace egg {
@@ -52,6 +55,9 @@ void registerPlatformComponents() {
   r.add<Image>("Image");
   r.add<Text>("Text");
   r.add<Button>("Button");
+  r.add<DragHandler>("DragHandler");
+  r.add<UiCollider>("UiCollider");
+  r.add<UiMaterialTint>("UiMaterialTint");
   r.add<MeshRenderer>("MeshRenderer");
   r.add<Camera>("Camera");
   r.add<ParticleSystem>("ParticleSystem");

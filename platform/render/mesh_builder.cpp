@@ -27,7 +27,7 @@ constexpr ShapeInfo kShapes[] = {
     {MeshShape::Egg, "egg", 3, {0.5f, 1.4f, 0.42f, 0}, {"radius", "height", "lowerShare", ""}},
     {MeshShape::Arc, "arc", 4, {2.5f, 5.5f, 45, 0.3f}, {"innerRadius", "outerRadius", "sweepDegrees", "thickness"}},
     {MeshShape::Quad, "quad", 2, {1, 1, 0, 0}, {"width", "height", "", ""}},
-    {MeshShape::Coin, "coin", 2, {0.5f, 0.1f, 0, 0}, {"radius", "thickness", "", ""}},
+    {MeshShape::Disc, "disc", 2, {0.5f, 0.1f, 0, 0}, {"radius", "thickness", "", ""}},
 };
 
 const ShapeInfo& info(MeshShape s) { return kShapes[static_cast<int>(s)]; }
@@ -296,7 +296,7 @@ MeshData buildMesh(const MeshSpec& s) {
       addQuad(m, vec3(-w, -h, 0), vec3(w, -h, 0), vec3(w, h, 0), vec3(-w, h, 0), vec3(0, 0, -1));
       break;
     }
-    case MeshShape::Coin: {
+    case MeshShape::Disc: {
       buildCylinder(m, p[0], p[1], segs);
       // Stand the disc up: its axis goes from y to z (a proper rotation, so winding holds).
       for (auto* list : {&m.positions, &m.normals})
@@ -318,7 +318,7 @@ Bounds meshBounds(const MeshSpec& s) {
     case MeshShape::Egg: return Bounds::around(vec3(0.f), vec3(p[0], p[1] * 0.5f, p[0]));
     case MeshShape::Arc: return arcBounds(p[0], p[1], p[2], p[3], meshSegments(s));
     case MeshShape::Quad: return Bounds::around(vec3(0.f), vec3(p[0] * 0.5f, p[1] * 0.5f, 0));
-    case MeshShape::Coin: return Bounds::around(vec3(0.f), vec3(p[0], p[0], p[1] * 0.5f));
+    case MeshShape::Disc: return Bounds::around(vec3(0.f), vec3(p[0], p[0], p[1] * 0.5f));
   }
   return {};
 }

@@ -37,7 +37,7 @@ const BoundsCase kBoundsCases[] = {
     {"arc 2 4 270 1", {-4, -0.5f, -4 * kS45}, {4, 0.5f, 4}},
     {"arc 0 4 360 1", {-4, -0.5f, -4}, {4, 0.5f, 4}},
     {"quad 2 3", {-1, -1.5f, 0}, {1, 1.5f, 0}},
-    {"coin", {-0.5f, -0.5f, -0.05f}, {0.5f, 0.5f, 0.05f}},
+    {"disc", {-0.5f, -0.5f, -0.05f}, {0.5f, 0.5f, 0.05f}},
 };
 
 TEST(RenderMeshBuilder, BoundsOfEveryShapeAreTightAndMatchTheBuiltVertices) {
