@@ -150,7 +150,7 @@ void LevelManager::onFrame() {
   }
 
   if (resetPreferences) {
-    if (engine().prefs) deleteAllPreferences(*engine().prefs);
+    deleteAllPreferences(engine().prefs());
     resetPreferences = false;
   }
 }
