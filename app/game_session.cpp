@@ -39,21 +39,27 @@ GameSession::GameSession(const Setup& setup)
 
   engine_ = std::make_unique<Engine>();
   engine_->random.reseed(setup.seed);
-  engine_->prefs = prefs_.get();
   engine_->dataFolder = dataFolder_;
   physics_ = std::make_unique<PhysicsWorld>(engine_->scene);
   web_ = std::make_unique<WebRequests>();
-  engine_->web = web_.get();
   // Headless runs send nothing to addresses from scene data.
   web_->useSceneAddresses = !setup.headless;
-  engine_->settings = &settings;
   addresses_ = std::make_unique<AddressOpener>(!setup.headless);
-  engine_->addresses = addresses_.get();
   ads_ = std::make_unique<LocalAdService>(*engine_, setup.adScript);
-  engine_->ads = ads_.get();
+  wireServices();
   render_ = std::make_unique<RenderWorld>(engine_->scene);
   engine_->renderPhase = [this](Engine&) { render_->afterLateFrame(); };
   loadSceneFile(*engine_, scenePath(setup.scene));
+}
+
+// Every real service the game reaches through the engine, in one place; whatever is left out
+// stays the engine's own stand-in.
+void GameSession::wireServices() {
+  engine_->wirePrefs(*prefs_);
+  engine_->wireWeb(*web_);
+  engine_->wireSettings(settings);
+  engine_->wireAds(*ads_);
+  engine_->wireAddresses(*addresses_);
 }
 
 GameSession::~GameSession() {
@@ -63,12 +69,11 @@ GameSession::~GameSession() {
     engine_->scene.clearForLoad(true);
     engine_->scene.collectDestroyed();
   }
-  ads_.reset();  // its loads hold web requests
   render_.reset();
-  if (engine_) engine_->web = nullptr;
-  web_.reset();
   physics_.reset();
   engine_.reset();
+  ads_.reset();  // its loads hold web requests
+  web_.reset();
   ClassFields::instance().resetAll();  // no handle may outlive the objects it points at
   Log::instance().closeFile();
 }

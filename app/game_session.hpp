@@ -40,19 +40,22 @@ public:
   LocalAdService& ads() { return *ads_; }
   AddressOpener& addresses() { return *addresses_; }
 
-  // Resolved at launch (built-in defaults, files, flags); the game reads it as engine.settings.
+  // Resolved at launch (built-in defaults, files, flags); the game reads it as engine.settings().
   Settings settings;
 
 private:
+  void wireServices();
+
   std::string dataFolder_;
   std::string assetFolder_;
+  // The services wired into the engine outlive it; its worlds live in its scene and go first.
   std::unique_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<AddressOpener> addresses_;
+  std::unique_ptr<WebRequests> web_;
+  std::unique_ptr<LocalAdService> ads_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<PhysicsWorld> physics_;
-  std::unique_ptr<WebRequests> web_;
   std::unique_ptr<RenderWorld> render_;
-  std::unique_ptr<AddressOpener> addresses_;
-  std::unique_ptr<LocalAdService> ads_;
 };
 
 std::string builtInAssetFolder();

@@ -149,7 +149,7 @@ void LevelManager::onFrame() {
   }
 
   if (resetPreferences) {
-    if (engine().prefs) deleteAllPreferences(*engine().prefs);
+    deleteAllPreferences(engine().prefs());
     resetPreferences = false;
   }
 }

@@ -33,7 +33,7 @@ void CoinCounter::reflect(Reflector& r) {
 
 // A creation hook, so the balance is there before any start hook of the scene reads it.
 void CoinCounter::onCreate() {
-  coinCount = engine().prefs ? engine().prefs->getInt(prefkey::PlayerCurrentCoins, 0) : 0;
+  coinCount = engine().prefs().getInt(prefkey::PlayerCurrentCoins, 0);
 }
 
 void CoinCounter::onFrame() {
@@ -43,7 +43,7 @@ void CoinCounter::onFrame() {
 
 void CoinCounter::setBalance(int coins) {
   coinCount = coins;
-  if (engine().prefs) engine().prefs->setInt(prefkey::PlayerCurrentCoins, coinCount);
+  engine().prefs().setInt(prefkey::PlayerCurrentCoins, coinCount);
 }
 
 void CoinCounter::AddCoins() { setBalance(coinCount + 1); }

@@ -79,11 +79,10 @@ int DistanceCounter::achievementUnlocked(int n) const {
 }
 
 void DistanceCounter::onStart() {
-  PreferenceStore* prefs = engine().prefs;
-  if (!prefs) return;
+  PreferenceStore& prefs = engine().prefs();
   // Absent on a first launch: the scene's initial best stays.
-  if (prefs->hasKey(prefkey::PlayerBestDistance)) bestDistance = prefs->getFloat(prefkey::PlayerBestDistance);
-  for (int n = 1; n <= kAchievements; ++n) achievementFlag(n) = prefs->getInt(achievementKeys()[n - 1], 0);
+  if (prefs.hasKey(prefkey::PlayerBestDistance)) bestDistance = prefs.getFloat(prefkey::PlayerBestDistance);
+  for (int n = 1; n <= kAchievements; ++n) achievementFlag(n) = prefs.getInt(achievementKeys()[n - 1], 0);
 }
 
 void DistanceCounter::onFrame() {
@@ -93,7 +92,7 @@ void DistanceCounter::onFrame() {
   if (distance > bestDistance) {
     bestDistance = distance;
     bestDistanceInt = truncatedToInt(distance);
-    if (engine().prefs) engine().prefs->setFloat(prefkey::PlayerBestDistance, distance);
+    engine().prefs().setFloat(prefkey::PlayerBestDistance, distance);
     GameOverMenu::newBest = true;
   }
 
@@ -106,7 +105,7 @@ void DistanceCounter::onFrame() {
     int& flag = achievementFlag(n);
     if (distance >= kAchievementStep * static_cast<float>(n) && flag == 0) {
       flag = 1;
-      if (engine().prefs) engine().prefs->setInt(achievementKeys()[n - 1], 1);
+      engine().prefs().setInt(achievementKeys()[n - 1], 1);
     }
   }
 }

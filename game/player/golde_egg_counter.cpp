@@ -29,11 +29,10 @@ void GoldeEggCounter::reflect(Reflector& r) {
 
 // The grant hangs on "FirstPlay" alone: a player who spent every egg keeps 0 at the next launch.
 void GoldeEggCounter::onStart() {
-  PreferenceStore* prefs = engine().prefs;
-  eggCount = prefs ? prefs->getInt(prefkey::PlayerGoldenEggs, 0) : 0;
-  const int firstPlay = prefs ? prefs->getInt(prefkey::FirstPlay, prefkey::kFirstPlayDefault) : prefkey::kFirstPlayDefault;
-  if (firstPlay == 1) {
-    if (prefs) prefs->setInt(prefkey::FirstPlay, 0);
+  PreferenceStore& prefs = engine().prefs();
+  eggCount = prefs.getInt(prefkey::PlayerGoldenEggs, 0);
+  if (prefs.getInt(prefkey::FirstPlay, prefkey::kFirstPlayDefault) == 1) {
+    prefs.setInt(prefkey::FirstPlay, 0);
     setBalance(2);
   }
 }
@@ -46,7 +45,7 @@ void GoldeEggCounter::onFrame() {
 
 void GoldeEggCounter::setBalance(int eggs) {
   eggCount = eggs;
-  if (engine().prefs) engine().prefs->setInt(prefkey::PlayerGoldenEggs, eggCount);
+  engine().prefs().setInt(prefkey::PlayerGoldenEggs, eggCount);
 }
 
 void GoldeEggCounter::RewardEgg() { setBalance(eggCount + 1); }

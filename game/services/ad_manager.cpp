@@ -32,11 +32,11 @@ void AdManager::reflect(Reflector& r) {
 
 void AdManager::onCreate() {
   instance = this;
-  androidGameID = engine().settings ? engine().settings->adGameId : std::string();
+  androidGameID = engine().settings().adGameId;
 }
 
 void AdManager::onStart() {
-  if (AdService* ads = engine().ads) ads->initialize(androidGameID, false, this, lifeView());
+  engine().ads().initialize(androidGameID, false, this, lifeView());
   if (eggRewardButton) {
     MethodBinding open;
     open.ref.assign(this);
@@ -47,15 +47,15 @@ void AdManager::onStart() {
 }
 
 void AdManager::load(const std::string& unit) {
-  if (AdService* ads = engine().ads) ads->load(unit, this, lifeView());
+  engine().ads().load(unit, this, lifeView());
 }
 
 void AdManager::OpenReward() {
-  if (AdService* ads = engine().ads) ads->show(zoneId, this, lifeView());
+  engine().ads().show(zoneId, this, lifeView());
 }
 
 void AdManager::ShowInterstitialAd() {
-  if (AdService* ads = engine().ads) ads->show(interstitialId, this, lifeView());
+  engine().ads().show(interstitialId, this, lifeView());
 }
 
 void AdManager::CloseRewardPanel() {
@@ -67,13 +67,13 @@ void AdManager::CloseRewardPanel() {
 }
 
 void AdManager::OnInitializationComplete() {
-  logLine(engine().ads->name() + " initialization complete.");
+  logLine(engine().ads().name() + " initialization complete.");
   load(interstitialId);
   load(zoneId);
 }
 
 void AdManager::OnInitializationFailed(InitializationError error, const std::string& message) {
-  logLine(engine().ads->name() + " Initialization Failed: " + nameOf(error) + " - " + message);
+  logLine(engine().ads().name() + " Initialization Failed: " + nameOf(error) + " - " + message);
 }
 
 void AdManager::OnAdLoaded(const std::string&) {}
@@ -98,7 +98,7 @@ void AdManager::showRewardPanel(ObjectRef& message) {
 
 void AdManager::OnAdShowComplete(const std::string& _adUnitId, ShowCompletionState state) {
   if (_adUnitId == zoneId && state == ShowCompletionState::Completed) {
-    logLine(engine().ads->name() + " Rewarded Ad Completed");
+    logLine(engine().ads().name() + " Rewarded Ad Completed");
     if (goldenEggs) goldenEggs->RewardEgg();
     showRewardPanel(ExtraEggText);
     if (coolDown > 0.f && !countdownWorking) {

@@ -3,7 +3,7 @@
 #include "game/flow/level_manager.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/app/settings.hpp"
-#include "platform/net/web_requests.hpp"
+#include "platform/net/web_service.hpp"
 
 namespace egg {
 
@@ -30,11 +30,9 @@ void InternetConnectionCheck::onFrame() {
 }
 
 std::shared_ptr<WebRequest> InternetConnectionCheck::request(bool withScheme) {
-  WebRequests* web = engine().web;
-  if (!web) return nullptr;
-  const std::string host = engine().settings ? engine().settings->probeHost : std::string();
+  const std::string& host = engine().settings().probeHost;
   // No host means no probe at all: "http://" alone would still be an address to try.
-  return web->get(withScheme && !host.empty() ? "http://" + host : host);
+  return engine().web().get(withScheme && !host.empty() ? "http://" + host : host);
 }
 
 void InternetConnectionCheck::CheckRoutineInternet() { startRoutine(CheckRoutine()); }
@@ -42,20 +40,19 @@ void InternetConnectionCheck::CheckRoutineInternet() { startRoutine(CheckRoutine
 Routine InternetConnectionCheck::CheckRoutine() {
   std::shared_ptr<WebRequest> probe = request(false);
   float elapsed = 0;
-  while (probe && !probe->done()) {
+  while (!probe->done()) {
     elapsed += time().delta;
     // A request past half of its answer is worth waiting for, however long it takes.
     if (elapsed >= kGiveUpSeconds && probe->progress() <= kGiveUpProgress) break;
     co_await nextFrame();
   }
-  if (no_internet) no_internet->setActive(!(probe && probe->done() && probe->error().empty()));
+  if (no_internet) no_internet->setActive(!(probe->done() && probe->error().empty()));
 }
 
 Routine InternetConnectionCheck::checkInternetConnection() {
   while (!adsInitialized) {
     const double start = time().fixedTime;
     std::shared_ptr<WebRequest> probe = request(true);
-    if (!probe) co_return;  // nothing to probe with: the flag can never turn true here
     co_await until([&probe] { return probe->done(); });
     if (probe->error().empty()) {
       adsInitialized = true;

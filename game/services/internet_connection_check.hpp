@@ -36,7 +36,7 @@ public:
 private:
   void CheckRoutineInternet();
   Routine CheckRoutine();
-  // The probe host setting; null when the engine has no web access at all.
+  // A request to the probe host setting; without a host it fails at once.
   std::shared_ptr<WebRequest> request(bool withScheme);
 };
 

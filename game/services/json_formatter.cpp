@@ -2,7 +2,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/core/log.hpp"
-#include "platform/net/web_requests.hpp"
+#include "platform/net/web_service.hpp"
 
 namespace egg {
 
@@ -16,13 +16,9 @@ void JSONFormatter::onCreate() { scene().keepAcrossLoads(gameObject()); }
 void JSONFormatter::onStart() { startRoutine(GetFacebookReward()); }
 
 Routine JSONFormatter::GetFacebookReward() {
-  WebRequests* web = engine().web;
-  if (!web) {
-    logLine("JSONFormatter: this run makes no web requests");
-    co_return;
-  }
+  WebService& web = engine().web();
   // A plain GET carries no body, so there is nothing to send in chunks.
-  auto request = web->get(web->sceneAddress(JSONLink));
+  auto request = web.get(web.sceneAddress(JSONLink));
   request_ = request;
   // g++ 12 destroys captures of a lambda temporary in a co_await twice: capture a plain pointer
   // (the local keeps the request alive).

@@ -10,8 +10,7 @@ void RateButton::reflect(Reflector& r) { r.method("RateUs", &RateButton::RateUs)
 
 // The package identifier goes in as it is: the settings only let a package name's characters in.
 void RateButton::RateUs() {
-  if (engine().addresses && engine().settings)
-    engine().addresses->open(std::string(kStorePrefix) + engine().settings->storePackage);
+  engine().addresses().open(std::string(kStorePrefix) + engine().settings().storePackage);
 }
 
 }  // namespace egg

@@ -9,7 +9,7 @@ namespace egg {
 void WebPageButton::reflect(Reflector& r) { r.method("redirect", &WebPageButton::redirect); }
 
 void WebPageButton::redirect() {
-  if (engine().addresses && engine().settings) engine().addresses->open(engine().settings->webPage);
+  engine().addresses().open(engine().settings().webPage);
 }
 
 }  // namespace egg

@@ -143,18 +143,16 @@ ObjectRef* CharacterSelection::accessoryOf(int n) {
 void CharacterSelection::onStart() {
   coins = scene().find<CoinCounter>();
   scrollMenu = scene().find<ScrollRectSnap>();
-  PreferenceStore* prefs = engine().prefs;
-  characterSelected = prefs ? prefs->getInt(prefkey::CharacterSelect, 0) : 0;
-  if (!prefs || prefs->getInt(prefkey::FirstPlayCharacter, prefkey::kFirstPlayCharacterDefault) == 1) {
+  PreferenceStore& prefs = engine().prefs();
+  characterSelected = prefs.getInt(prefkey::CharacterSelect, 0);
+  if (prefs.getInt(prefkey::FirstPlayCharacter, prefkey::kFirstPlayCharacterDefault) == 1) {
     characterSelected = 1;
     hasChar01 = 1;
-    if (prefs) {
-      prefs->setInt(prefkey::FirstPlayCharacter, 0);
-      prefs->setInt(prefkey::hasCharacter(1), 1);
-      prefs->setInt(prefkey::CharacterSelect, 1);
-    }
+    prefs.setInt(prefkey::FirstPlayCharacter, 0);
+    prefs.setInt(prefkey::hasCharacter(1), 1);
+    prefs.setInt(prefkey::CharacterSelect, 1);
   }
-  for (int n = 1; n <= kCharacters; ++n) hasChar(n) = prefs ? prefs->getInt(prefkey::hasCharacter(n), 0) : hasChar(n);
+  for (int n = 1; n <= kCharacters; ++n) hasChar(n) = prefs.getInt(prefkey::hasCharacter(n), 0);
 }
 
 void CharacterSelection::onFrame() {
@@ -181,13 +179,13 @@ void CharacterSelection::UnlockCharacter(int n) {
   if (coins) coins->BuyCharacter();
   hasChar(n) = 1;
   CharacterUnlockCelebration();
-  if (PreferenceStore* prefs = engine().prefs) prefs->setInt(prefkey::hasCharacter(n), hasChar(n));
+  engine().prefs().setInt(prefkey::hasCharacter(n), hasChar(n));
 }
 
 void CharacterSelection::SelectCharacter(int n) {
   if (n < 1 || n > kCharacters || hasChar(n) != 1) return;
   characterSelected = n;
-  if (PreferenceStore* prefs = engine().prefs) prefs->setInt(prefkey::CharacterSelect, n);
+  engine().prefs().setInt(prefkey::CharacterSelect, n);
 }
 
 void CharacterSelection::CharacterUnlockCelebration() {

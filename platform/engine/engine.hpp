@@ -18,7 +18,7 @@ namespace egg {
 class PreferenceStore;
 class PhysicsWorld;
 class RenderWorld;
-class WebRequests;
+class WebService;
 struct Settings;
 class AdService;
 class AddressOpener;
@@ -45,15 +45,27 @@ public:
   RoutineScheduler routines{time};
   Scene scene{time, routines};
 
-  PreferenceStore* prefs = nullptr;  // owned by whoever opened it (app or test)
+  // The services the game reaches. None is ever absent: an engine starts with stand-ins of its
+  // own (an empty store in memory, a web that fails every request at once, an ad service with no
+  // ads, the built-in settings with no probe host, an opener that only records) and the session
+  // wires the real ones in, in one place (app/game_session.cpp). A wired service must outlive the
+  // engine.
+  PreferenceStore& prefs() const { return *prefs_; }
+  WebService& web() const { return *web_; }
+  const Settings& settings() const { return *settings_; }
+  AdService& ads() const { return *ads_; }
+  AddressOpener& addresses() const { return *addresses_; }
+  void wirePrefs(PreferenceStore& store) { prefs_ = &store; }
+  void wireWeb(WebService& web) { web_ = &web; }
+  void wireSettings(const Settings& settings) { settings_ = &settings; }
+  void wireSettings(const Settings&&) = delete;  // a temporary would be gone by the next read
+  void wireAds(AdService& ads) { ads_ = &ads; }
+  void wireAddresses(AddressOpener& addresses) { addresses_ = &addresses; }
+
   // The physics and render worlds (owned by the session; absent in tests that need none) are
   // services of the scene: PhysicsWorld and RenderWorld provide themselves there.
   PhysicsWorld* physics() const { return scene.services().find<PhysicsWorld>(); }
   RenderWorld* render() const { return scene.services().find<RenderWorld>(); }
-  WebRequests* web = nullptr;
-  const Settings* settings = nullptr;  // owned by the session; null in tests that need none
-  AdService* ads = nullptr;            // owned by the session; null where no ads are shown
-  AddressOpener* addresses = nullptr;  // opens (or, headless, records) outbound addresses
   Mixer mixer;
   // Without a sound device the mixer follows the frames' unscaled time, so sounds end on time.
   bool mixerFollowsFrames = true;
@@ -72,9 +84,17 @@ public:
   bool quitHooksRan() const { return quitDone_; }
 
 private:
+  struct StandIns;
+
   void advanceClocks(double elapsed);
   BlueprintFactory templates_;
   bool quitDone_ = false;
+  std::unique_ptr<StandIns> standIns_;
+  PreferenceStore* prefs_;
+  WebService* web_;
+  const Settings* settings_;
+  AdService* ads_;
+  AddressOpener* addresses_;
 };
 
 }  // namespace egg

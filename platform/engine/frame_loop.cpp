@@ -3,7 +3,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/core/component_registry.hpp"
-#include "platform/net/web_requests.hpp"
+#include "platform/net/web_service.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace egg {
@@ -22,7 +22,7 @@ void Engine::advanceClocks(double elapsed) {
 
 void Engine::frame(double elapsedSeconds) {
   // 1. input (UI events are dispatched here too); finished web requests become visible here
-  if (web) web->poll();
+  web().poll();
   if (inputPhase) inputPhase(*this);
   // 2. time
   advanceClocks(elapsedSeconds);

@@ -8,7 +8,7 @@
 #include "platform/app/settings.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/component_registry.hpp"
-#include "platform/net/web_requests.hpp"
+#include "platform/net/web_service.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_pointer.hpp"
 #include "platform/ui/ui_widgets.hpp"
@@ -44,40 +44,36 @@ LocalAdService::LocalAdService(Engine& game, AdScript script) : game_(game), scr
 
 LocalAdService::~LocalAdService() = default;
 
-void LocalAdService::answer(LifeView guard, std::function<void()> call) {
-  answers_.push_back({std::move(call), std::move(guard)});
-}
-
 void LocalAdService::initialize(const std::string& gameId, bool /*testMode*/, InitializationListener* l,
                                 LifeView guard) {
   if (!l) return;
   if (gameId.empty()) {
-    answer(guard, [l] { l->OnInitializationFailed(InitializationError::InvalidArgument, "no game identifier"); });
+    answers_.add(guard, [l] { l->OnInitializationFailed(InitializationError::InvalidArgument, "no game identifier"); });
     return;
   }
   initialized_ = true;
-  answer(guard, [l] { l->OnInitializationComplete(); });
+  answers_.add(guard, [l] { l->OnInitializationComplete(); });
 }
 
 void LocalAdService::load(const std::string& unit, LoadListener* l, LifeView guard) {
   if (!l) return;
   if (!initialized_) {
-    answer(guard, [l, unit] { l->OnAdFailedToLoad(unit, LoadError::InitializeFailed, "the service is not initialised"); });
+    answers_.add(guard, [l, unit] {
+      l->OnAdFailedToLoad(unit, LoadError::InitializeFailed, "the service is not initialised");
+    });
     return;
   }
   if (unit.empty()) {
-    answer(guard, [l] { l->OnAdFailedToLoad("", LoadError::InvalidArgument, "no ad unit named"); });
+    answers_.add(guard, [l] { l->OnAdFailedToLoad("", LoadError::InvalidArgument, "no ad unit named"); });
     return;
   }
-  LoadJob job{unit, l, std::move(guard), nullptr};
-  if (game_.web) job.request = game_.web->get(game_.settings ? game_.settings->probeHost : std::string());
-  loads_.push_back(std::move(job));
+  loads_.push_back({unit, l, std::move(guard), game_.web().get(game_.settings().probeHost)});
 }
 
 void LocalAdService::show(const std::string& unit, ShowListener* l, LifeView guard) {
   if (!l) return;
   auto fail = [&](ShowError e, std::string message) {
-    answer(guard, [l, unit, e, message] { l->OnAdShowFailure(unit, e, message); });
+    answers_.add(guard, [l, unit, e, message] { l->OnAdShowFailure(unit, e, message); });
   };
   if (!initialized_) return fail(ShowError::NotInitialized, "the service is not initialised");
   if (show_) return fail(ShowError::AlreadyShowing, "another advertisement is on screen");
@@ -86,7 +82,7 @@ void LocalAdService::show(const std::string& unit, ShowListener* l, LifeView gua
   loaded_.erase(unit);  // a shown unit has to be loaded again
   show_ = Showing{unit, l, guard};
   buildStage();
-  answer(guard, [l, unit] { l->OnAdShowStart(unit); });
+  answers_.add(guard, [l, unit] { l->OnAdShowStart(unit); });
 }
 
 double LocalAdService::secondsLeft() const { return show_ ? std::max(0.0, kAdSeconds - show_->elapsed) : 0.0; }
@@ -96,29 +92,25 @@ bool LocalAdService::advance(double dt) {
   clock_ += dt;
   if (show_) {
     // No game frame polls the web while the game is suspended; loads still come in.
-    if (game_.web) game_.web->poll();
+    game_.web().poll();
     stepShow(dt);
   }
   stepLoads();
-  // Answers may start more work (a load after a finished show): deliver only what is due now.
-  std::vector<Answer> due;
-  due.swap(answers_);
-  for (Answer& a : due)
-    if (!a.guard.expired()) a.call();
+  answers_.deliver();
   return show_.has_value();
 }
 
 void LocalAdService::stepLoads() {
   for (auto it = loads_.begin(); it != loads_.end();) {
     LoadJob& j = *it;
-    if (j.readyAt < 0 && j.request && !j.request->done()) {
+    if (j.readyAt < 0 && !j.request->done()) {
       ++it;
       continue;
     }
     LoadListener* l = j.listener;
-    if (j.readyAt < 0 && (!j.request || !j.request->error().empty())) {
-      const std::string why = j.request ? "the ad host did not answer: " + j.request->error() : "no web access";
-      answer(j.guard, [l, unit = j.unit, why] { l->OnAdFailedToLoad(unit, LoadError::NoConnection, why); });
+    if (j.readyAt < 0 && !j.request->error().empty()) {
+      const std::string why = "the ad host did not answer: " + j.request->error();
+      answers_.add(j.guard, [l, unit = j.unit, why] { l->OnAdFailedToLoad(unit, LoadError::NoConnection, why); });
       it = loads_.erase(it);
       continue;
     }
@@ -128,7 +120,7 @@ void LocalAdService::stepLoads() {
     }
     if (clock_ + 1e-9 >= j.readyAt) {
       loaded_.insert(j.unit);
-      answer(j.guard, [l, unit = j.unit] { l->OnAdLoaded(unit); });
+      answers_.add(j.guard, [l, unit = j.unit] { l->OnAdLoaded(unit); });
       it = loads_.erase(it);
       continue;
     }
@@ -146,7 +138,7 @@ void LocalAdService::stepShow(double dt) {
     s.clicked = false;
     ShowListener* l = s.listener;
     const std::string unit = s.unit;
-    answer(s.guard, [l, unit] { l->OnAdShowClick(unit); });
+    answers_.add(s.guard, [l, unit] { l->OnAdShowClick(unit); });
   }
   if (s.skipped) return endShow(ShowCompletionState::Skipped);
   if (script_ == AdScript::Unknown && s.elapsed + 1e-9 >= kScriptedEndAt) return endShow(ShowCompletionState::Unknown);
@@ -160,7 +152,7 @@ void LocalAdService::stepShow(double dt) {
 void LocalAdService::endShow(ShowCompletionState state) {
   ShowListener* l = show_->listener;
   const std::string unit = show_->unit;
-  answer(show_->guard, [l, unit, state] { l->OnAdShowComplete(unit, state); });
+  answers_.add(show_->guard, [l, unit, state] { l->OnAdShowComplete(unit, state); });
   show_.reset();
   secondsLabel_ = nullptr;
   timerRing_ = nullptr;

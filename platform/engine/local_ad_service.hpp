@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ads/ad_answers.hpp"
 #include "platform/ads/ad_service.hpp"
 
 namespace egg {
@@ -32,7 +33,7 @@ public:
   static constexpr double kScriptedEndAt = 1.0;    // a scripted skip (or breakdown) comes this far in
   static constexpr const char* kSkipPath = "Advertisement/Skip";
 
-  // Reads the probe host from game.settings and asks through game.web at each load.
+  // Reads the probe host from game.settings() and asks through game.web() at each load.
   LocalAdService(Engine& game, AdScript script);
   ~LocalAdService() override;
   LocalAdService(const LocalAdService&) = delete;
@@ -56,10 +57,6 @@ public:
   std::function<void(Engine& stage)> stageInput;
 
 private:
-  struct Answer {
-    std::function<void()> call;
-    LifeView guard;
-  };
   struct LoadJob {
     std::string unit;
     LoadListener* listener;
@@ -77,7 +74,6 @@ private:
   };
   friend class AdStageControl;
 
-  void answer(LifeView guard, std::function<void()> call);
   void stepLoads();
   void stepShow(double dt);
   void endShow(ShowCompletionState state);
@@ -88,7 +84,7 @@ private:
   std::string name_ = "Eggspire Ads";
   bool initialized_ = false;
   double clock_ = 0;
-  std::vector<Answer> answers_;
+  AdAnswers answers_;
   std::vector<LoadJob> loads_;
   std::set<std::string, std::less<>> loaded_;
   std::optional<Showing> show_;

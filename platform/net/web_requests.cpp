@@ -233,18 +233,10 @@ WebRequests::~WebRequests() {
   }
 }
 
-std::shared_ptr<WebRequest> WebRequests::get(std::string url, RequestOptions options) {
+std::shared_ptr<WebRequest> WebRequests::start(std::string url, const RequestOptions& options) {
+  if (!worker_.joinable()) return failedAtOnce(std::move(url), "web requests unavailable");
   auto request = std::make_shared<WebRequest>();
   request->url_ = url;
-  auto failNow = [&](std::string error) {
-    request->done_ = true;
-    request->progress_ = 1.f;
-    request->error_ = std::move(error);
-    return request;
-  };
-  if (url.empty()) return failNow("no address given");
-  if (!worker_.joinable()) return failNow("web requests unavailable");
-
   auto transfer = std::make_shared<WebTransfer>();
   transfer->url = std::move(url);
   transfer->options = options;

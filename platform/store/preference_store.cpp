@@ -185,14 +185,24 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::string& dbPath
     }
   }
 
-  logLine("Preference store " + dbPath + " cannot be opened (" + reason +
-          "); preferences are kept in memory and will be lost when the game quits");
-  store->inMemory_ = true;
-  std::string memReason;
-  if (!store->attach(":memory:", memReason, damaged)) {
-    logLine("Preference store: even an in-memory database failed (" + memReason + "); nothing will be kept");
-  }
+  store->attachMemory("Preference store " + dbPath + " cannot be opened (" + reason +
+                      "); preferences are kept in memory and will be lost when the game quits");
   return store;
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::openInMemory() {
+  std::unique_ptr<PreferenceStore> store(new PreferenceStore(std::string()));
+  store->attachMemory("");
+  return store;
+}
+
+void PreferenceStore::attachMemory(const std::string& why) {
+  if (!why.empty()) logLine(why);
+  inMemory_ = true;
+  std::string reason;
+  bool damaged = false;
+  if (!attach(":memory:", reason, damaged))
+    logLine("Preference store: even an in-memory database failed (" + reason + "); nothing will be kept");
 }
 
 PreferenceStore::~PreferenceStore() { detach(false); }

@@ -17,6 +17,8 @@ public:
   // a fresh database is started; if no file can be used at all, the store lives in memory for
   // this run. Each of these is reported on the log.
   static std::unique_ptr<PreferenceStore> open(const std::string& dbPath);
+  // An empty store that lives in memory for as long as it does; path() is empty.
+  static std::unique_ptr<PreferenceStore> openInMemory();
 
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;
@@ -50,6 +52,8 @@ private:
   // Opens, checks and prepares db at `file`; on failure leaves nothing open and fills `reason`.
   // `damaged` tells a file whose content is bad from one that is locked or cannot be reached.
   bool attach(const std::string& file, std::string& reason, bool& damaged);
+  // Falls back to a database in memory; `why` is for the log, empty when memory was asked for.
+  void attachMemory(const std::string& why);
   void detach(bool keepWal);
   Found lookup(std::string_view key) const;
   void upsert(std::string_view key, Kind kind, long long i, double f);

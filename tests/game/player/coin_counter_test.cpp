@@ -61,7 +61,7 @@ protected:
   void launch() {
     reopenStore();
     engine_ = std::make_unique<Engine>();
-    engine_->prefs = store_.get();
+    engine_->wirePrefs(*store_);
     loadScene(*engine_, parseSceneText(kWalletScene, "wallet.json"));
     frame();
   }
@@ -112,7 +112,7 @@ TEST_F(WalletTest, LaterLaunchesKeepTheStoredEggBalance) {
 TEST_F(WalletTest, CoinBalanceIsLoadedByTheCreationHook) {
   store_->setInt(prefkey::PlayerCurrentCoins, 77);
   engine_ = std::make_unique<Engine>();
-  engine_->prefs = store_.get();
+  engine_->wirePrefs(*store_);
   loadScene(*engine_, parseSceneText(kWalletScene, "wallet.json"));
   EXPECT_EQ(CoinCounter::coinCount, 77) << "must be there before any start hook or frame";
 }

@@ -141,7 +141,7 @@ TEST(Pickups, CoinsPayAtOnceInOrOutOfPlayWithTheirEffectSoundAndFlyingCoins) {
     GameObject& pickup = c.big ? r.firstOf<BigCoin>() : r.firstOf<Coin>();
     ASSERT_TRUE(r.touch(pickup)) << "the egg did not take it";
     EXPECT_EQ(CoinCounter::coinCount, 7 + c.worth);
-    EXPECT_EQ(r.h.engine().prefs->getInt(prefkey::PlayerCurrentCoins, -1), 7 + c.worth) << "stored in the same step";
+    EXPECT_EQ(r.h.engine().prefs().getInt(prefkey::PlayerCurrentCoins, -1), 7 + c.worth) << "stored in the same step";
     EXPECT_EQ(r.copiesNear(c.effect, r.eggAt()), 1);
     AudioSource* sound = c.big ? r.cc->bigCoinAudioSource.get() : r.cc->coinAudioSource.get();
     EXPECT_TRUE(sound->isPlaying());
@@ -166,7 +166,7 @@ TEST(Pickups, BadCoinCostsByTheWalletRuleAndHurtsOnlyInPlay) {
     auto& shake = r.h.one<CamShake>();
     ASSERT_TRUE(r.touch(r.firstOf<BadCoin>()));
     EXPECT_EQ(CoinCounter::coinCount, c.after);
-    EXPECT_EQ(r.h.engine().prefs->getInt(prefkey::PlayerCurrentCoins, -1), c.after);
+    EXPECT_EQ(r.h.engine().prefs().getInt(prefkey::PlayerCurrentCoins, -1), c.after);
     EXPECT_EQ(r.copiesNear("badCoinEffect", r.eggAt()), 1);
     EXPECT_EQ(r.cc->loosingCoins, c.playing);
     EXPECT_EQ(r.cc->looseCoinAudioSource->isPlaying(), c.playing);

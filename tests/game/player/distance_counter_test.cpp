@@ -63,7 +63,7 @@ protected:
     store_.reset();
     store_ = PreferenceStore::open(dir_ + "/prefs.db");
     engine_ = std::make_unique<Engine>();
-    engine_->prefs = store_.get();
+    engine_->wirePrefs(*store_);
     loadScene(*engine_, parseSceneText(meterScene(extraFields), "meter.json"));
     engine_->scene.flushStarts();
     return *engine_->scene.find<DistanceCounter>();

@@ -55,7 +55,7 @@ protected:
 
   Engine engine;
   WebRequests web;
-  bool wired = (engine.web = &web, true);
+  bool wired = (engine.wireWeb(web), true);
 };
 
 TEST_F(JSONFormatterTest, FetchesItsAddressOnceAtStartAndSurvivesSceneLoads) {

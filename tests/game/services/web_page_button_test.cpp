@@ -31,7 +31,7 @@ TEST(OutboundButtons, RateAndWebPageHandTheirAddressesToTheDevice) {
   press(h, "Canvas/SettingsMenu/SettingsRate");
   press(h, "Canvas/CreditsPanel/WebPageButton");
   const std::vector<std::string> expected = {"market://details?id=org.maker.egg_game", "https://maker.test/eggs?x=1"};
-  EXPECT_EQ(h.engine().addresses->opened(), expected);
+  EXPECT_EQ(h.engine().addresses().opened(), expected);
   EXPECT_EQ(h.run->report()["openedAddresses"], nlohmann::json(expected));
 }
 

@@ -58,7 +58,7 @@ struct ShopScene {
   }
   void drag(double at, double dx, double seconds = 0.4) { h.options.drags.push_back({at, kCarousel, dx, seconds}); }
   void click(double at, const char* path) { h.options.clicks.push_back({at, path}); }
-  int stored(const std::string& key, int def = -1) { return h.engine().prefs->getInt(key, def); }
+  int stored(const std::string& key, int def = -1) { return h.engine().prefs().getInt(key, def); }
   ::testing::AssertionResult clickNow(const char* path) {
     std::string why;
     if (uiClickObject(h.engine().scene, path, &why)) return ::testing::AssertionSuccess();

@@ -106,13 +106,13 @@ TEST(Settings, FlagsReachTheGameThroughTheEngine) {
   o->dataFolder = data.path();
   o->seconds = 0;
   HeadlessRun run(*o);
-  const Settings* s = run.engine().settings;
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->probeHost, "127.0.0.1:8");
-  EXPECT_EQ(s->adGameId, "g-1");
-  EXPECT_EQ(s->storePackage, "org.a.b");
-  EXPECT_EQ(s->webPage, "https://maker.test/");
-  EXPECT_EQ(s->dataFolder, data.path());
+  const Settings& s = run.engine().settings();
+  EXPECT_EQ(&s, &run.session().settings);
+  EXPECT_EQ(s.probeHost, "127.0.0.1:8");
+  EXPECT_EQ(s.adGameId, "g-1");
+  EXPECT_EQ(s.storePackage, "org.a.b");
+  EXPECT_EQ(s.webPage, "https://maker.test/");
+  EXPECT_EQ(s.dataFolder, data.path());
 }
 
 TEST(Settings, BadFlagsAndFilesStopTheLaunchWithTheirName) {

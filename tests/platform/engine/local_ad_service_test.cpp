@@ -12,38 +12,20 @@
 #include "platform/app/settings.hpp"
 #include "platform/net/web_requests.hpp"
 #include "platform/ui/ui_pointer.hpp"
+#include "tests/support/ad_recorder.hpp"
 #include "tests/support/http_test_server.hpp"
 
 namespace egg {
 namespace {
 
 using test::HttpTestServer;
-
-struct Recorder final : InitializationListener, LoadListener, ShowListener {
-  std::vector<std::string> heard;
-  void OnInitializationComplete() override { heard.push_back("init"); }
-  void OnInitializationFailed(InitializationError e, const std::string&) override {
-    heard.push_back(std::string("init failed ") + nameOf(e));
-  }
-  void OnAdLoaded(const std::string& u) override { heard.push_back("loaded " + u); }
-  void OnAdFailedToLoad(const std::string& u, LoadError e, const std::string&) override {
-    heard.push_back("load failed " + u + " " + nameOf(e));
-  }
-  void OnAdShowFailure(const std::string& u, ShowError e, const std::string&) override {
-    heard.push_back("show failed " + u + " " + nameOf(e));
-  }
-  void OnAdShowStart(const std::string& u) override { heard.push_back("start " + u); }
-  void OnAdShowClick(const std::string& u) override { heard.push_back("click " + u); }
-  void OnAdShowComplete(const std::string& u, ShowCompletionState s) override {
-    heard.push_back("complete " + u + " " + nameOf(s));
-  }
-};
+using Recorder = test::AdRecorder;
 
 struct Service {
   HttpTestServer server{[](const std::string&) { return HttpTestServer::Reply{200, "ok"}; }};
   Engine game;
   WebRequests web;
-  bool wired = (game.web = &web, true);
+  bool wired = (game.wireWeb(web), true);
   Settings settings;
   LocalAdService ads{game, AdScript::Player};
   Recorder r;
@@ -51,7 +33,7 @@ struct Service {
 
   Service() {
     settings.probeHost = server.hostAndPort();
-    game.settings = &settings;
+    game.wireSettings(settings);
   }
   // Game frames between the service's steps, as the frame driver runs them.
   void tick(double dt = 1.0 / 60.0) {

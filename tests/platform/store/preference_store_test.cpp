@@ -402,6 +402,26 @@ TEST_F(PreferenceStoreTest, FolderThatCannotHoldADatabaseFallsBackToMemory) {
   EXPECT_FALSE(fs::exists(dir.file("no-such-folder")));
 }
 
+// The store an engine starts with: empty, usable, and shared with no other store and no file.
+TEST_F(PreferenceStoreTest, InMemoryStoresStartEmptyAndKeepToThemselves) {
+  auto first = PreferenceStore::openInMemory();
+  auto second = PreferenceStore::openInMemory();
+  for (auto* store : {first.get(), second.get()}) {
+    EXPECT_TRUE(store->inMemory());
+    EXPECT_EQ(store->path(), "");
+    EXPECT_FALSE(store->hasKey("FirstPlay"));
+    EXPECT_EQ(store->getInt("FirstPlay", 1), 1);
+  }
+  first->setInt("PlayerCurrentCoins", 12);
+  first->setFloat("PlayerBestDistance", 40.25f);
+  EXPECT_EQ(first->getInt("PlayerCurrentCoins"), 12);
+  EXPECT_EQ(first->getFloat("PlayerBestDistance"), 40.25f);
+  EXPECT_FALSE(second->hasKey("PlayerCurrentCoins"));
+  first->deleteAll();
+  EXPECT_FALSE(first->hasKey("PlayerBestDistance"));
+  EXPECT_TRUE(Log::instance().lines().empty()) << "memory was asked for: nothing to report";
+}
+
 TEST_F(PreferenceStoreTest, LockedDatabaseIsLeftInPlace) {
   PreferenceStore::open(db)->setInt("PlayerCurrentCoins", 55);
   {
