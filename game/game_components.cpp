@@ -1,5 +1,6 @@
 #include "game/game_components.hpp"
 
+#include "game/content/sprites.hpp"
 #include "game/flow/cam_shake.hpp"
 #include "game/flow/camera_follow.hpp"
 #include "game/flow/camera_showtime.hpp"
@@ -70,6 +71,7 @@ namespace egg {
 
 void registerGameComponents() {
   registerPlatformComponents();
+  registerGameSprites();
   auto& r = ComponentRegistry::instance();
   r.add<LevelManager>("LevelManager");
   r.add<LoadingSceneManager>("LoadingSceneManager");

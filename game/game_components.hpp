@@ -3,7 +3,7 @@
 namespace egg {
 
 // Makes every component class of the game known to scene data, and registers the class-wide
-// fields. Safe to call more than once.
+// fields and the game's sprites. Safe to call more than once.
 void registerGameComponents();
 
 }  // namespace egg

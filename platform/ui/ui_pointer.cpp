@@ -6,9 +6,9 @@
 
 namespace egg {
 
-Image* uiHit(Engine& engine, const vec2& p) {
+Image* uiHit(const Scene& scene, const vec2& p) {
   Image* top = nullptr;
-  for (auto& o : engine.scene.objects()) {
+  for (auto& o : scene.objects()) {
     if (!o->alive() || !o->activeInHierarchy()) continue;
     Image* img = o->getComponent<Image>();
     if (!img || !img->enabled() || !img->raycastTarget) continue;
@@ -17,16 +17,21 @@ Image* uiHit(Engine& engine, const vec2& p) {
   return top;
 }
 
+Image* uiHit(Engine& engine, const vec2& p) { return uiHit(engine.scene, p); }
+
+Button* uiButtonOver(GameObject* g) {
+  for (; g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr)
+    if (Button* b = g->getComponent<Button>(); b && b->isActiveAndEnabled()) return b;
+  return nullptr;
+}
+
 bool uiClickAt(Engine& engine, const vec2& p) {
   Image* hit = uiHit(engine, p);
   if (!hit) return false;
-  for (GameObject* g = &hit->gameObject(); g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr) {
-    if (Button* b = g->getComponent<Button>(); b && b->isActiveAndEnabled()) {
-      b->Click();
-      return true;
-    }
-  }
-  return false;
+  Button* b = uiButtonOver(&hit->gameObject());
+  if (!b) return false;
+  b->Click();
+  return true;
 }
 
 bool uiClickObject(Engine& engine, const std::string& path, std::string* why) {

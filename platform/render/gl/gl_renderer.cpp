@@ -132,7 +132,8 @@ Viewport GlRenderer::draw(Engine& engine, int dw, int dh) {
   }
 
   gl.Viewport(view.x, view.y, view.width, view.height);
-  ui_.draw(engine);
+  uiList_.build(engine.scene, engine.input, SpriteRegistry::instance());
+  ui_.draw(uiList_);
 
   const auto& s = scene_.stats();
   stats_.meshes = s.meshes;

@@ -9,6 +9,7 @@
 #include "platform/render/gl/scene_renderer.hpp"
 #include "platform/render/gl/screenshot.hpp"
 #include "platform/render/gl/ui_renderer.hpp"
+#include "platform/ui/ui_draw_list.hpp"
 
 namespace egg {
 
@@ -52,6 +53,7 @@ private:
 
   SceneRenderer scene_;
   UiRenderer ui_;
+  UiDrawList uiList_;
   const QualityLevels* quality_ = nullptr;
   QualityLevels defaultQuality_;
   Viewport lastView_;
