@@ -1,6 +1,7 @@
 #include "game/game_components.hpp"
 
 #include "game/content/sounds.hpp"
+#include "game/content/sprites.hpp"
 #include "game/flow/cam_shake.hpp"
 #include "game/flow/camera_follow.hpp"
 #include "game/flow/camera_showtime.hpp"
@@ -67,7 +68,10 @@
 
 namespace egg {
 
-void registerGameContent() { registerGameSounds(ClipLibrary::instance()); }
+void registerGameContent() {
+  registerGameSounds(ClipLibrary::instance());
+  registerGameSprites();
+}
 
 void registerGameComponents() {
   registerGameContent();

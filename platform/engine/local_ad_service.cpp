@@ -213,7 +213,7 @@ void LocalAdService::buildStage() {
   label(uiObject(e, "Title", &root, vec2(0.f, 640.f), vec2(1000.f, 200.f)), "EGGSPIRE", 150.f,
         vec4(1.f, 0.85f, 0.3f, 1.f));
   picture(uiObject(e, "Glow", &root, vec2(0.f, 130.f), vec2(760.f, 760.f)), "circle", vec4(1.f, 0.8f, 0.3f, 0.18f));
-  picture(uiObject(e, "Egg", &root, vec2(0.f, 130.f), vec2(420.f, 540.f)), "goldenEgg", vec4(1.f, 0.82f, 0.2f, 1.f));
+  picture(uiObject(e, "Egg", &root, vec2(0.f, 130.f), vec2(420.f, 540.f)), "ovoid", vec4(1.f, 0.82f, 0.2f, 1.f));
   label(uiObject(e, "Tagline", &root, vec2(0.f, -330.f), vec2(1000.f, 300.f)),
         "Climb the turning tower.\nCatch the coins.\nDon't crack!", 70.f);
   label(uiObject(e, "Promise", &root, vec2(0.f, -620.f), vec2(1000.f, 120.f)), "Watch to the end for a golden egg", 50.f,

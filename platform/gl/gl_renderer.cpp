@@ -134,7 +134,8 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   }
 
   gl.Viewport(view.x, view.y, view.width, view.height);
-  ui_.draw(scene, input);
+  uiList_.build(scene, input, SpriteRegistry::instance());
+  ui_.draw(uiList_);
 
   const auto& s = scene_.stats();
   stats_.meshes = s.meshes;

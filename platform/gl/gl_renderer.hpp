@@ -9,6 +9,7 @@
 #include "platform/gl/scene_renderer.hpp"
 #include "platform/gl/screenshot.hpp"
 #include "platform/gl/ui_renderer.hpp"
+#include "platform/ui/ui_draw_list.hpp"
 
 namespace egg {
 
@@ -53,6 +54,7 @@ private:
 
   SceneRenderer scene_;
   UiRenderer ui_;
+  UiDrawList uiList_;
   const QualityLevels* quality_ = nullptr;
   QualityLevels defaultQuality_;
   Viewport lastView_;

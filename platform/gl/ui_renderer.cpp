@@ -1,17 +1,11 @@
 #include "platform/gl/ui_renderer.hpp"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
+#include <iterator>
 
-#include "platform/core/scene.hpp"
-#include "platform/input/input_state.hpp"
 #include "platform/core/log.hpp"
-#include "platform/core/game_object.hpp"
 #include "platform/gl/mip_chain.hpp"
-#include "platform/ui/ui_layout.hpp"
-#include "platform/ui/ui_pointer.hpp"
-#include "platform/ui/ui_widgets.hpp"
+#include "platform/ui/ui_draw_list.hpp"
 
 namespace egg {
 
@@ -105,46 +99,12 @@ void main() {
 }
 )";
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-vec2 scaleOf(const GameObject& obj) {
-  vec2 s(1.f);
-  for (const Transform* t = &obj.transform(); t; t = t->parent()) s *= vec2(t->localScale());
-  return s;
-}
-
-Button* buttonOver(GameObject* g) {
-  for (; g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr)
-    if (Button* b = g->getComponent<Button>(); b && b->isActiveAndEnabled()) return b;
-  return nullptr;
-}
+// The fragment shader's numbers for the shapes, in UiShape's order, and for a font glyph.
+constexpr float kShaderShape[] = {0, 1, 2, 3, 4, 5, 6, 8};
+static_assert(std::size(kShaderShape) == static_cast<size_t>(UiShape::Ovoid) + 1);
+constexpr float kShaderGlyph = 7;
 
 }  // namespace
-
-UiShape uiShapeOf(std::string_view s) {
-  struct Name {
-    const char* name;
-    UiShape shape;
-  };
-  static constexpr Name kNames[] = {
-      {"play", UiShape::Play},   {"pause", UiShape::Pause},    {"coin", UiShape::Coin},   {"panel", UiShape::Rounded},
-      {"button", UiShape::Rounded}, {"circle", UiShape::Disc}, {"disc", UiShape::Disc},   {"dot", UiShape::Disc},
-      {"close", UiShape::Cross}, {"cross", UiShape::Cross},    {"egg", UiShape::Egg},     {"goldenEgg", UiShape::Egg},
-  };
-  for (const auto& n : kNames)
-    if (equalsNoCase(s, n.name)) return n.shape;
-  return UiShape::Rect;
-}
-
-int uiFillMethodOf(std::string_view m) {
-  if (equalsNoCase(m, "vertical")) return 1;
-  if (equalsNoCase(m, "radial") || equalsNoCase(m, "radial360")) return 2;
-  return 0;
-}
 
 UiRenderer::~UiRenderer() {
   if (!gl.DeleteBuffers) return;
@@ -194,64 +154,43 @@ bool UiRenderer::init(std::string* error, std::future<FontAtlas::Result> font) {
   return true;
 }
 
-void UiRenderer::pushQuad(const vec2& c, const vec2& half, const vec4& color, UiShape shape, int fill, float amount,
+void UiRenderer::pushQuad(const vec2& c, const vec2& half, const vec4& color, float shape, float fill, float amount,
                           float corner, const vec2& uvMin, const vec2& uvMax) {
   static constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
   for (const auto& k : kCorners) {
     const vec2 local(half.x * k[0], half.y * k[1]);
     const vec2 uv(k[0] < 0 ? uvMin.x : uvMax.x, k[1] < 0 ? uvMin.y : uvMax.y);
     verts_.insert(verts_.end(), {c.x + local.x, c.y + local.y, uv.x, uv.y, color.r, color.g, color.b, color.a,
-                                 static_cast<float>(shape), static_cast<float>(fill), amount, corner, half.x, half.y,
+                                 shape, fill, amount, corner, half.x, half.y,
                                  local.x, local.y});
   }
   ++quads_;
 }
 
-const std::vector<GlyphQuad>& UiRenderer::layoutOf(const std::string& text, float fontSize) {
-  std::string key = text;
-  key.push_back('\0');
-  key.append(reinterpret_cast<const char*>(&fontSize), sizeof fontSize);
-  auto it = layouts_.find(key);
+const std::vector<GlyphQuad>& UiRenderer::layoutOf(std::string_view text, float fontSize) {
+  layoutKey_.assign(text);
+  layoutKey_.push_back('\0');
+  layoutKey_.append(reinterpret_cast<const char*>(&fontSize), sizeof fontSize);
+  auto it = layouts_.find(layoutKey_);
   if (it != layouts_.end()) return it->second;
   if (layouts_.size() > 1024) layouts_.clear();  // labels that count up must not grow this forever
   std::vector<GlyphQuad> quads;
   font_.layout(text, fontSize, quads);
-  return layouts_.emplace(std::move(key), std::move(quads)).first->second;
+  return layouts_.emplace(layoutKey_, std::move(quads)).first->second;
 }
 
-void UiRenderer::draw(const Scene& scene, const InputState& input) {
+void UiRenderer::draw(const UiDrawList& list) {
   verts_.clear();
   quads_ = 0;
-  // The button under a held pointer shows pressed, found by the same hit test a click uses.
-  Button* pressed = nullptr;
-  if (input.ui.down)
-    if (Image* hit = uiHit(scene, input.ui.position))
-      pressed = buttonOver(&hit->gameObject());
-
-  for (const auto& o : scene.objects()) {
-    if (!o->alive() || !o->activeInHierarchy()) continue;
-    Image* img = o->getComponent<Image>();
-    Text* text = o->getComponent<Text>();
-    if ((!img || !img->enabled()) && (!text || !text->enabled())) continue;
-    const UiRect rect = uiRect(*o);
-    const vec2 half = rect.size * 0.5f;
-    if (img && img->enabled() && half.x > 0 && half.y > 0) {
-      vec4 c = img->color;
-      if (Button* b = o->getComponent<Button>(); b && b->isActiveAndEnabled()) {
-        if (!b->interactable) c *= vec4(0.7f, 0.7f, 0.7f, 0.5f);
-        else if (b == pressed) c *= vec4(0.75f, 0.75f, 0.75f, 1.f);
-      }
-      const UiShape shape = uiShapeOf(img->sprite);
-      const float corner = img->sprite == "panel" ? std::min(half.x, half.y) * 0.12f : std::min(half.x, half.y) * 0.4f;
-      if (c.a > 0.f) pushQuad(rect.centre, half, c, shape, uiFillMethodOf(img->fillMethod), img->fillAmount, corner);
+  for (const UiDrawItem& item : list.items()) {
+    if (item.kind == UiDrawItem::Kind::Shape) {
+      pushQuad(item.centre, item.half, item.color, kShaderShape[static_cast<size_t>(item.shape)],
+               static_cast<float>(item.fill), item.fillAmount, item.corner);
+      continue;
     }
-    if (text && text->enabled() && !text->text.empty() && text->color.a > 0.f) {
-      // Laid out at its own size, then scaled with its object, as an animated "inflate" expects.
-      const vec2 s = scaleOf(*o);
-      for (const GlyphQuad& g : layoutOf(text->text, text->fontSize)) {
-        const vec2 mn = rect.centre + g.min * s, mx = rect.centre + g.max * s;
-        pushQuad((mn + mx) * 0.5f, (mx - mn) * 0.5f, text->color, UiShape::Text, 0, 1.f, 0.f, g.uvMin, g.uvMax);
-      }
+    for (const GlyphQuad& g : layoutOf(list.textOf(item), item.fontSize)) {
+      const vec2 mn = item.centre + g.min * item.scale, mx = item.centre + g.max * item.scale;
+      pushQuad((mn + mx) * 0.5f, (mx - mn) * 0.5f, item.color, kShaderGlyph, 0, 1.f, 0.f, g.uvMin, g.uvMax);
     }
   }
   if (verts_.empty()) return;

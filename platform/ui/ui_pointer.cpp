@@ -18,16 +18,19 @@ Image* uiHit(const Scene& scene, const vec2& p) {
   return top;
 }
 
+Button* uiButtonOver(GameObject* g) {
+  for (; g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr)
+    if (Button* b = g->getComponent<Button>(); b && b->isActiveAndEnabled()) return b;
+  return nullptr;
+}
+
 bool uiClickAt(const Scene& scene, const vec2& p) {
   Image* hit = uiHit(scene, p);
   if (!hit) return false;
-  for (GameObject* g = &hit->gameObject(); g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr) {
-    if (Button* b = g->getComponent<Button>(); b && b->isActiveAndEnabled()) {
-      b->Click();
-      return true;
-    }
-  }
-  return false;
+  Button* b = uiButtonOver(&hit->gameObject());
+  if (!b) return false;
+  b->Click();
+  return true;
 }
 
 bool uiClickObject(const Scene& scene, const std::string& path, std::string* why) {

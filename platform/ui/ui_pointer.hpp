@@ -5,6 +5,8 @@
 
 namespace egg {
 
+class Button;
+class GameObject;
 class Image;
 class Scene;
 struct InputState;
@@ -12,6 +14,10 @@ struct InputState;
 // The pointer hit test: the topmost image (latest in scene order) whose hit flag is on, on an
 // active object, under the point. Null when the point hits no such image.
 Image* uiHit(const Scene& scene, const vec2& canvasPoint);
+
+// The button a hit on this object goes to: its own, or the nearest one above it that is active
+// and enabled. Null when there is none.
+Button* uiButtonOver(GameObject* hitObject);
 
 // A click at a point: the button on the hit image's object, or the nearest one above it,
 // receives it. Returns true when a button took the click.

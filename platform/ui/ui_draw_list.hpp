@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math.hpp"
+#include "platform/ui/sprite_registry.hpp"
+#include "platform/ui/ui_widgets.hpp"
+
+namespace egg {
+
+class Scene;
+struct InputState;
+
+// One thing the canvas draws, in canvas reference pixels.
+struct UiDrawItem {
+  enum class Kind : uint8_t { Shape, Text };
+  Kind kind = Kind::Shape;
+  vec2 centre{0.f};  // of the shape, or the point the text block is centred on
+  vec4 color{1.f};   // with the widget's state applied
+  // Shape
+  vec2 half{0.f};
+  UiShape shape = UiShape::Rect;
+  FillMethod fill = FillMethod::Horizontal;
+  float fillAmount = 1.f;
+  float corner = 0.f;  // radius of a rounded shape's corners
+  // Text: laid out at fontSize, then scaled with its object.
+  vec2 scale{1.f};
+  float fontSize = 0.f;
+  uint32_t textBegin = 0, textLength = 0;
+};
+
+// The canvas of a scene as one frame shows it, in draw order: images in scene order (later ones
+// on top, as pointer hits count them), each object's text over its image. Every widget decision
+// is made here: what shows, which picture, buttons darker while pressed and faded when not
+// interactable. Built again every frame into the same storage, so a steady frame allocates nothing.
+class UiDrawList {
+public:
+  void build(const Scene& scene, const InputState& input, const SpriteRegistry& sprites);
+  void clear() {
+    items_.clear();
+    text_.clear();
+  }
+  const std::vector<UiDrawItem>& items() const { return items_; }
+  std::string_view textOf(const UiDrawItem& item) const { return std::string_view(text_).substr(item.textBegin, item.textLength); }
+
+private:
+  std::vector<UiDrawItem> items_;
+  std::string text_;  // the texts of every text item, one after another
+};
+
+}  // namespace egg
