@@ -69,6 +69,7 @@ GameSession::~GameSession() {
   web_.reset();
   physics_.reset();
   engine_.reset();
+  prefs_.reset();  // its last try to write changes held in memory reaches the log file
   ClassFields::instance().resetAll();  // no handle may outlive the objects it points at
   Log::instance().closeFile();
 }
