@@ -19,7 +19,8 @@ namespace egg {
 // (with its -wal and -shm files) and a fresh one started with whatever of it was still ours.
 // When the file cannot be written (a read-only folder, a full disk, no permission, a lock),
 // the store reads what it holds, keeps every change in memory and writes them once it can:
-// on a later write after a back-off, on flush(), and when the store closes.
+// on a later write after a back-off, on flush(), and when the store closes. Until then those
+// changes live in memory only.
 class PreferenceStore {
 public:
   // Never fails; each of the cases above is reported on the log.
