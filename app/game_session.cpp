@@ -74,6 +74,7 @@ GameSession::~GameSession() {
   engine_.reset();
   ads_.reset();  // its loads hold web requests
   web_.reset();
+  prefs_.reset();  // its last try to write changes held in memory reaches the log file
   ClassFields::instance().resetAll();  // no handle may outlive the objects it points at
   Log::instance().closeFile();
 }

@@ -1,149 +1,21 @@
 #include "platform/store/preference_store.hpp"
 
-#include <sqlite3.h>
-
+#include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
-#include <ctime>
-#include <filesystem>
-#include <limits>
-#include <system_error>
+#include <vector>
 
 #include "platform/core/log.hpp"
+#include "platform/store/database_files.hpp"
+#include "platform/store/storage_cause.hpp"
 
 namespace egg {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int kBusyTimeoutMs = 100;
-
-// Files SQLite may bind to a database by name; a hot log left beside a new file would be
-// replayed into it, so they always travel with the main file.
-constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
-
-std::string dbError(sqlite3* db) {
-  if (!db) return "out of memory";
-  std::string msg = sqlite3_errmsg(db);
-  const int primary = sqlite3_errcode(db) & 0xff;
-  const int sys = sqlite3_system_errno(db);
-  if (sys != 0 && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_FULL)) {
-    msg += " (";
-    msg += std::strerror(sys);
-    msg += ")";
-  }
-  return msg;
-}
-
-bool pathPresent(const std::string& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
-// Runs a statement that returns at most one text row (pragmas); empty when it returns none.
-bool singleText(sqlite3* db, const char* sql, std::string& out, std::string& reason) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-    reason = dbError(db);
-    return false;
-  }
-  out.clear();
-  int rc = sqlite3_step(st);
-  if (rc == SQLITE_ROW) {
-    if (const unsigned char* t = sqlite3_column_text(st, 0)) out = reinterpret_cast<const char*>(t);
-    rc = SQLITE_DONE;
-  }
-  if (rc != SQLITE_DONE) reason = dbError(db);
-  sqlite3_finalize(st);
-  return rc == SQLITE_DONE;
-}
-
-// True when the last failure points at the file's content. A busy file, a full disk or a folder
-// that cannot be reached says nothing about it: such a file stays where it is for the next launch.
-bool isContentError(sqlite3* db) {
-  switch (sqlite3_errcode(db) & 0xff) {
-    case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_NOMEM: case SQLITE_READONLY: case SQLITE_INTERRUPT:
-    case SQLITE_IOERR: case SQLITE_FULL: case SQLITE_CANTOPEN: case SQLITE_PROTOCOL: case SQLITE_PERM:
-    case SQLITE_AUTH: case SQLITE_NOLFS:
-      return false;
-    default:
-      return true;
-  }
-}
-
-bool quickCheck(sqlite3* db, std::string& reason, bool& damaged) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
-    reason = dbError(db);
-    damaged = isContentError(db);
-    return false;
-  }
-  std::string first;
-  int rows = 0;
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    if (rows++ == 0) {
-      const unsigned char* t = sqlite3_column_text(st, 0);
-      first = t ? reinterpret_cast<const char*>(t) : "";
-    }
-  }
-  bool ok = rc == SQLITE_DONE && rows == 1 && first == "ok";
-  if (rc != SQLITE_DONE) {
-    reason = "integrity check failed: " + dbError(db);
-    damaged = isContentError(db);
-  } else if (!ok) {
-    damaged = true;
-    reason = "integrity check failed: " + first;
-    if (rows > 1) reason += " (and " + std::to_string(rows - 1) + " more problems)";
-  }
-  sqlite3_finalize(st);
-  return ok;
-}
-
-// Renames path and its companions to "<path>.corrupt-<unix time>[-n]" plus the same suffixes.
-bool moveAside(const std::string& path, std::string& movedTo, std::string& error) {
-  const std::string stamp = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-  std::string base = stamp;
-  for (int n = 2;; ++n) {
-    bool taken = pathPresent(base);
-    for (const char* c : kCompanions) taken = taken || pathPresent(base + c);
-    if (!taken) break;
-    base = stamp + "-" + std::to_string(n);
-  }
-  std::error_code ec;
-  if (pathPresent(path)) {
-    fs::rename(path, base, ec);
-    if (ec) {
-      error = "could not rename " + path + " to " + base + ": " + ec.message();
-      return false;
-    }
-  }
-  for (const char* c : kCompanions) {
-    const std::string from = path + c;
-    if (!pathPresent(from)) continue;
-    fs::rename(from, base + c, ec);
-    if (ec) {
-      error = "could not rename " + from + " to " + base + c + ": " + ec.message();
-      return false;
-    }
-  }
-  movedTo = base;
-  return true;
-}
-
-// Binding a null pointer would store SQL NULL; an empty key is still a key.
-void bindKey(sqlite3_stmt* st, std::string_view key) {
-  sqlite3_bind_text(st, 1, key.data() ? key.data() : "", static_cast<int>(key.size()), SQLITE_STATIC);
-}
-
-struct ResetOnExit {
-  sqlite3_stmt* st;
-  ~ResetOnExit() {
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-  }
-};
+// A folder that cannot be written is asked again on a later write, waiting longer each time:
+// a failing attempt can cost a busy timeout, and frames write often.
+constexpr std::chrono::seconds kFirstRetry{1};
+constexpr std::chrono::seconds kLongestRetry{60};
 
 int clampToInt(long long v) {
   if (v > INT_MAX) return INT_MAX;
@@ -151,233 +23,322 @@ int clampToInt(long long v) {
   return static_cast<int>(v);
 }
 
+std::string counted(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
 }  // namespace
 
 std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::string& dbPath) {
   std::unique_ptr<PreferenceStore> store(new PreferenceStore(dbPath));
-  std::string reason;
-
-  bool usable = !dbPath.empty();
-  if (!usable) reason = "no path given";
-  bool orphan = false;
-  for (const char* c : kCompanions) orphan = orphan || pathPresent(dbPath + c);
-  if (usable && orphan && !pathPresent(dbPath)) {
-    std::string movedTo, error;
-    if (moveAside(dbPath, movedTo, error)) {
-      logLine("Preference store " + dbPath + ": its database file is missing but its log files remain; moved them to " +
-              movedTo + "-* and started a fresh database");
-    } else {
-      usable = false;
-      reason = "log files remain without their database and could not be moved: " + error;
-    }
+  bool replaced = false;
+  PreferenceRows carried;
+  DbFailure failure;
+  if (dbPath.empty()) {
+    failure.message = "no path was given";
+  } else if (store->connect(replaced, carried, failure)) {
+    return store;
   }
-
-  bool damaged = false;
-  if (usable && store->attach(dbPath, reason, damaged)) return store;
-  if (usable && damaged && pathPresent(dbPath)) {
-    std::string movedTo, error;
-    if (moveAside(dbPath, movedTo, error)) {
-      logLine("Preference store " + dbPath + " could not be used (" + reason + "); moved it to " + movedTo +
-              " and started a fresh database");
-      if (store->attach(dbPath, reason, damaged)) return store;
-    } else {
-      reason += "; " + error;
-    }
-  }
-
-  store->attachMemory("Preference store " + dbPath + " cannot be opened (" + reason +
-                      "); preferences are kept in memory and will be lost when the game quits");
+  store->holdFromStart(failure, carried);
   return store;
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::openInMemory() {
   std::unique_ptr<PreferenceStore> store(new PreferenceStore(std::string()));
-  store->attachMemory("");
+  store->writeBack_ = false;  // no file behind it: nothing to write, nothing to report
   return store;
 }
 
-void PreferenceStore::attachMemory(const std::string& why) {
-  if (!why.empty()) logLine(why);
-  inMemory_ = true;
-  std::string reason;
-  bool damaged = false;
-  if (!attach(":memory:", reason, damaged))
-    logLine("Preference store: even an in-memory database failed (" + reason + "); nothing will be kept");
+PreferenceStore::~PreferenceStore() {
+  if (db_ || !writeBack_ || (changed_.empty() && !clearedAll_)) return;
+  if (!writeHeld()) {
+    logLine("Preference store " + path_ + ": this session's changes could not be written (" + cause_ + ") and are lost");
+  }
 }
 
-PreferenceStore::~PreferenceStore() { detach(false); }
-
-bool PreferenceStore::attach(const std::string& file, std::string& reason, bool& damaged) {
-  damaged = false;
-  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    reason = dbError(db_);
-    damaged = db_ && isContentError(db_);
-    detach(true);
-    return false;
-  }
-  sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-
-  // The table is checked before the journal mode changes: switching to WAL would reset the
-  // log files of a database that is about to be moved aside.
-  bool ok = quickCheck(db_, reason, damaged);
-  if (ok && sqlite3_exec(db_,
-                         "CREATE TABLE IF NOT EXISTS preferences ("
-                         " key TEXT PRIMARY KEY NOT NULL,"
-                         " type INTEGER NOT NULL," /* Kind */
-                         " value)",
-                         nullptr, nullptr, nullptr) != SQLITE_OK) {
-    reason = dbError(db_);
-    damaged = isContentError(db_);
-    ok = false;
-  }
-
-  const struct {
-    sqlite3_stmt** st;
-    const char* sql;
-  } statements[] = {
-      {&select_, "SELECT type, value FROM preferences WHERE key = ?1"},
-      {&upsert_,
-       "INSERT INTO preferences (key, type, value) VALUES (?1, ?2, ?3)"
-       " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value"},
-      {&exists_, "SELECT 1 FROM preferences WHERE key = ?1"},
-      {&clear_, "DELETE FROM preferences"},
-  };
-  for (const auto& s : statements) {
-    if (!ok) break;
-    if (sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.st, nullptr) != SQLITE_OK) {
-      reason = "unexpected table layout: " + dbError(db_);
-      damaged = isContentError(db_);
-      ok = false;
+bool PreferenceStore::connect(bool& replaced, PreferenceRows& carried, DbFailure& failure) {
+  replaced = false;
+  if (!pathPresent(path_)) {
+    if (companionsPresent(path_)) {
+      std::string movedTo, error;
+      if (!moveAside(path_, movedTo, error, failure.sysErrno)) {
+        failure.code = 0;
+        failure.message = "log files remain without their database and could not be moved: " + error;
+        failure.content = false;
+        return false;
+      }
+      logLine("Preference store " + path_ + ": its database file is missing but its log files remain; moved them to " +
+              movedTo + "-*");
     }
+    if (!PreferenceDb::create(path_, {}, failure)) return false;
+    replaced = true;
   }
-
-  std::string mode;
-  ok = ok && singleText(db_, "PRAGMA journal_mode=WAL", mode, reason);
-  if (ok && mode != "wal" && mode != "memory") {
-    reason = "could not switch to the WAL journal (still " + mode + ")";
-    ok = false;
+  // The first pass may set the file aside; the fresh file of the second one must be ours.
+  for (int pass = 0; pass < 2; ++pass) {
+    PreferenceDb::Check check;
+    const bool throughLog = logHasFrames(path_);
+    if (fileSize(path_) == 0) {
+      // SQLite would take it for a new database and delete the log beside it.
+      check.problem = "the file is empty (0 bytes)";
+    } else {
+      std::unique_ptr<PreferenceDb> db = PreferenceDb::open(path_, PreferenceDb::Access::Write, failure);
+      if (!db) {
+        if (!failure.content) return false;
+        check.problem = failure.message;
+      } else if (!db->check(check, failure)) {
+        return false;
+      } else if (check.ours) {
+        if ((!check.unstamped || db->stamp(failure)) && db->prepare(failure)) {
+          db_ = std::move(db);
+          return true;
+        }
+        if (!failure.content) return false;
+        check = {};
+        check.problem = failure.message;
+      }
+      if (db) db->keepLogOnClose();
+    }
+    if (pass == 1) {
+      failure = {0, 0, "a fresh database could not be used (" + check.problem + ")", false};
+      return false;
+    }
+    if (!setAside(check, throughLog, carried, failure)) return false;
+    replaced = true;
   }
-  ok = ok && singleText(db_, "PRAGMA synchronous=NORMAL", mode, reason);
-  if (!ok) detach(true);
-  return ok;
-}
-
-void PreferenceStore::detach(bool keepWal) {
-  for (sqlite3_stmt** st : {&select_, &upsert_, &exists_, &clear_}) {
-    sqlite3_finalize(*st);
-    *st = nullptr;
-  }
-  if (db_) {
-    // A database being given up on keeps its log as it is, so the moved-aside copy stays whole.
-    if (keepWal) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-  }
-}
-
-void PreferenceStore::reportFailure(bool write, const char* what, std::string_view key) const {
-  bool& failing = write ? writeFailing_ : readFailing_;
-  if (failing) return;
-  failing = true;
-  logLine("Preference store " + path_ + ": could not " + what + " \"" + std::string(key) + "\": " + dbError(db_) +
-          "; further errors are not logged until the store works again");
-}
-
-PreferenceStore::Found PreferenceStore::lookup(std::string_view key) const {
-  Found found;
-  if (!select_) return found;
-  ResetOnExit reset{select_};
-  bindKey(select_, key);
-  int rc = sqlite3_step(select_);
-  if (rc == SQLITE_DONE) {
-    readFailing_ = false;
-    return found;
-  }
-  if (rc != SQLITE_ROW) {
-    reportFailure(false, "read", key);
-    return found;
-  }
-  readFailing_ = false;
-  const int kind = sqlite3_column_int(select_, 0);
-  const int valueType = sqlite3_column_type(select_, 1);
-  if (kind == static_cast<int>(Kind::Int) && valueType == SQLITE_INTEGER) {
-    found.present = true;
-    found.kind = Kind::Int;
-    found.i = sqlite3_column_int64(select_, 1);
-  } else if (kind == static_cast<int>(Kind::Float) && (valueType == SQLITE_FLOAT || valueType == SQLITE_INTEGER)) {
-    found.present = true;
-    found.kind = Kind::Float;
-    found.f = sqlite3_column_double(select_, 1);
-  } else if (kind == static_cast<int>(Kind::Float) && valueType == SQLITE_NULL) {
-    found.present = true;
-    found.kind = Kind::Float;
-    found.f = std::numeric_limits<double>::quiet_NaN();
-  }
-  // Any other row was not written by this store; it reads as absent.
-  return found;
-}
-
-void PreferenceStore::upsert(std::string_view key, Kind kind, long long i, double f) {
-  if (!upsert_) return;
-  ResetOnExit reset{upsert_};
-  bindKey(upsert_, key);
-  sqlite3_bind_int(upsert_, 2, static_cast<int>(kind));
-  if (kind == Kind::Int) {
-    sqlite3_bind_int64(upsert_, 3, i);
-  } else if (std::isnan(f)) {
-    sqlite3_bind_null(upsert_, 3);
-  } else {
-    sqlite3_bind_double(upsert_, 3, f);
-  }
-  if (sqlite3_step(upsert_) != SQLITE_DONE) {
-    reportFailure(true, "write", key);
-  } else {
-    writeFailing_ = false;
-  }
-}
-
-int PreferenceStore::getInt(std::string_view key, int def) const {
-  const Found v = lookup(key);
-  if (!v.present) return def;
-  if (v.kind == Kind::Int) return clampToInt(v.i);
-  if (std::isnan(v.f)) return def;
-  if (v.f >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v.f <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v.f);
-}
-
-void PreferenceStore::setInt(std::string_view key, int v) { upsert(key, Kind::Int, v, 0.0); }
-
-float PreferenceStore::getFloat(std::string_view key, float def) const {
-  const Found v = lookup(key);
-  if (!v.present) return def;
-  return v.kind == Kind::Int ? static_cast<float>(v.i) : static_cast<float>(v.f);
-}
-
-void PreferenceStore::setFloat(std::string_view key, float v) { upsert(key, Kind::Float, 0, v); }
-
-bool PreferenceStore::hasKey(std::string_view key) const {
-  if (!exists_) return false;
-  ResetOnExit reset{exists_};
-  bindKey(exists_, key);
-  const int rc = sqlite3_step(exists_);
-  if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-    readFailing_ = false;
-    return rc == SQLITE_ROW;
-  }
-  reportFailure(false, "look up", key);
   return false;
 }
 
-void PreferenceStore::deleteAll() {
-  if (!clear_) return;
-  ResetOnExit reset{clear_};
-  if (sqlite3_step(clear_) != SQLITE_DONE) {
-    reportFailure(true, "delete", "every key");
-  } else {
-    writeFailing_ = false;
+bool PreferenceStore::setAside(const PreferenceDb::Check& check, bool throughLog, PreferenceRows& carried,
+                               DbFailure& failure) {
+  std::string movedTo, error;
+  int errnoValue = 0;
+  if (!moveAside(path_, movedTo, error, errnoValue)) {
+    failure = {0, errnoValue, check.problem + ", and " + error, false};
+    return false;
   }
+  carried.clear();
+  std::string kept;
+  if (check.ourTable) {
+    carried = check.rows;
+    if (!carried.empty()) kept = " with its " + counted(carried.size(), "value that was", "values that were") + " this game's";
+  } else if (throughLog) {
+    // Nothing ties a log to its database: one copied from another file of the same page size
+    // is replayed over ours. The file alone may still be ours.
+    DbFailure ignored;
+    PreferenceDb::Check alone;
+    std::unique_ptr<PreferenceDb> db = PreferenceDb::open(movedTo, PreferenceDb::Access::ReadFileAlone, ignored);
+    if (db && db->check(alone, ignored) && alone.ourTable) {
+      carried = std::move(alone.rows);
+      kept = " with the " + counted(carried.size(), "value", "values") + " its file held without the log";
+    }
+  }
+  const std::string line =
+      "Preference store " + path_ + " could not be used (" + check.problem + "); moved it to " + movedTo;
+  if (!PreferenceDb::create(path_, carried, failure)) {
+    logLine(line + ", but no fresh database could be made");
+    return false;
+  }
+  logLine(line + " and started a fresh database" + kept);
+  return true;
 }
+
+bool PreferenceStore::readWithoutWriting(PreferenceRows& rows, std::string& problem, DbFailure& failure) const {
+  using Access = PreferenceDb::Access;
+  rows.clear();
+  problem.clear();
+  if (!pathPresent(path_)) return true;
+  if (fileSize(path_) == 0) {
+    problem = "the file is empty (0 bytes)";
+    return true;
+  }
+  // Locks are honoured where they can be taken; where they cannot (a read-only folder, a full
+  // disk) nothing else can be writing. The file alone comes last: the salvage when the log is
+  // not its own.
+  std::vector<Access> ways = {Access::Read};
+  if (logHasFrames(path_)) ways.push_back(Access::ReadUnlocked);
+  ways.push_back(Access::ReadFileAlone);
+  bool read = false;
+  for (const Access way : ways) {
+    DbFailure f;
+    PreferenceDb::Check check;
+    std::unique_ptr<PreferenceDb> db = PreferenceDb::open(path_, way, f);
+    if (db && db->check(check, f)) {
+      if (check.ourTable) {
+        rows = std::move(check.rows);
+        problem = check.problem;
+        return true;
+      }
+      if (problem.empty()) problem = check.problem;
+      read = true;
+    } else if (f.content) {
+      if (problem.empty()) problem = f.message;
+      read = true;
+    } else {
+      failure = f;
+      if (f.locked()) return false;
+    }
+  }
+  return read;
+}
+
+void PreferenceStore::holdFromStart(const DbFailure& failure, const PreferenceRows& carried) {
+  PreferenceRows rows = carried;
+  std::string problem;
+  DbFailure readFailure;
+  writeBack_ = !path_.empty() && (!pathPresent(path_) || readWithoutWriting(rows, problem, readFailure));
+  for (auto& [key, value] : rows) held_.insert_or_assign(key, value);
+  backoff_ = kFirstRetry;
+  nextTry_ = Clock::now() + backoff_;
+
+  std::string line = "Preference store " + path_;
+  if (!writeBack_) {
+    noteCause(path_.empty() ? failure : readFailure);
+    line += " cannot be read (" + cause_ + "); preferences are kept in memory and will be lost when the game quits";
+  } else {
+    noteCause(failure);
+    line += " cannot be written (" + cause_ + ")";
+    if (!problem.empty()) line += " and cannot be used as it is (" + problem + "): it is moved aside once it can be written";
+    if (!held_.empty()) line += "; its " + counted(held_.size(), "value was", "values were") + " read";
+    line += "; changes are kept in memory until it can be written";
+  }
+  logLine(line);
+}
+
+void PreferenceStore::holdAfterFailure(const DbFailure& failure, const std::string& what) {
+  PreferenceRows rows;
+  DbFailure readFailure;
+  writeBack_ = db_->readAll(rows, readFailure);
+  db_->keepLogOnClose();
+  db_.reset();
+  held_.clear();
+  for (auto& [key, value] : rows) held_.insert_or_assign(key, value);
+  changed_.clear();
+  clearedAll_ = false;
+  backoff_ = kFirstRetry;
+  nextTry_ = Clock::now() + backoff_;
+  noteCause(failure);
+  logLine("Preference store " + path_ + ": could not " + what + " (" + cause_ + "); " +
+          (writeBack_ ? "changes are kept in memory until it can be written"
+                      : "its values could not be read back either; preferences are kept in memory and will be lost "
+                        "when the game quits"));
+}
+
+void PreferenceStore::noteCause(const DbFailure& failure) {
+  cause_ = path_.empty() ? failure.message : storageCause(path_, failure.code, failure.sysErrno, failure.message);
+  notice_ = writeBack_ ? "Progress cannot be saved right now: " + cause_ + ". It is kept and saved as soon as it can be."
+                       : "Saved progress cannot be read: " + cause_ + ". Progress made now will not be kept.";
+}
+
+bool PreferenceStore::writeHeld() {
+  bool replaced = false;
+  PreferenceRows carried, rows;
+  DbFailure failure;
+  bool ok = connect(replaced, carried, failure);
+  if (ok) {
+    // A file that was replaced holds none of what this session saw: it gets all of it.
+    for (const auto& [key, value] : held_) {
+      if (replaced || changed_.count(key)) rows.emplace_back(key, value);
+    }
+    ok = db_->writeAll(clearedAll_ || replaced, rows, failure);
+    if (!ok) {
+      db_->keepLogOnClose();
+      db_.reset();
+    }
+  }
+  if (!ok) {
+    noteCause(failure);
+    backoff_ = std::min<Clock::duration>(backoff_ * 2, kLongestRetry);
+    nextTry_ = Clock::now() + backoff_;
+    return false;
+  }
+  logLine("Preference store " + path_ + " can be written again" +
+          (rows.empty() ? "" : "; wrote the " + counted(rows.size(), "value", "values") + " kept in memory"));
+  held_.clear();
+  changed_.clear();
+  clearedAll_ = false;
+  cause_.clear();
+  notice_.clear();
+  return true;
+}
+
+bool PreferenceStore::flush() { return db_ || (writeBack_ && writeHeld()); }
+
+void PreferenceStore::write(std::string_view key, const PreferenceValue* value) {
+  if (db_) {
+    DbFailure failure;
+    if (value ? db_->upsert(key, *value, failure) : db_->clear(failure)) return;
+    holdAfterFailure(failure, value ? "write \"" + std::string(key) + "\"" : "delete every key");
+  }
+  if (value) {
+    held_.insert_or_assign(std::string(key), *value);
+    changed_.emplace(key);
+  } else {
+    held_.clear();
+    changed_.clear();
+    clearedAll_ = true;
+  }
+  if (writeBack_ && Clock::now() >= nextTry_) writeHeld();
+}
+
+void PreferenceStore::reportReadFailure(const DbFailure& failure, std::string_view key) const {
+  if (readFailing_) return;
+  readFailing_ = true;
+  logLine("Preference store " + path_ + ": could not read \"" + std::string(key) + "\": " + failure.message +
+          "; further errors are not logged until the store works again");
+}
+
+std::optional<PreferenceValue> PreferenceStore::lookup(std::string_view key) const {
+  if (!db_) {
+    const auto it = held_.find(key);
+    if (it == held_.end()) return std::nullopt;
+    return it->second;
+  }
+  std::optional<PreferenceValue> value;
+  DbFailure failure;
+  if (!db_->lookup(key, value, failure)) {
+    reportReadFailure(failure, key);
+    return std::nullopt;
+  }
+  readFailing_ = false;
+  return value;
+}
+
+int PreferenceStore::getInt(std::string_view key, int def) const {
+  const std::optional<PreferenceValue> v = lookup(key);
+  if (!v) return def;
+  if (v->kind == PreferenceValue::Kind::Int) return clampToInt(v->i);
+  if (std::isnan(v->f)) return def;
+  if (v->f >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v->f <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v->f);
+}
+
+void PreferenceStore::setInt(std::string_view key, int v) {
+  const PreferenceValue value{PreferenceValue::Kind::Int, v, 0.0};
+  write(key, &value);
+}
+
+float PreferenceStore::getFloat(std::string_view key, float def) const {
+  const std::optional<PreferenceValue> v = lookup(key);
+  if (!v) return def;
+  return v->kind == PreferenceValue::Kind::Int ? static_cast<float>(v->i) : static_cast<float>(v->f);
+}
+
+void PreferenceStore::setFloat(std::string_view key, float v) {
+  const PreferenceValue value{PreferenceValue::Kind::Float, 0, v};
+  write(key, &value);
+}
+
+bool PreferenceStore::hasKey(std::string_view key) const {
+  if (!db_) return held_.find(key) != held_.end();
+  bool present = false;
+  DbFailure failure;
+  if (!db_->exists(key, present, failure)) {
+    reportReadFailure(failure, key);
+    return false;
+  }
+  readFailing_ = false;
+  return present;
+}
+
+void PreferenceStore::deleteAll() { write({}, nullptr); }
 
 }  // namespace egg

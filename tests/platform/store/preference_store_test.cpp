@@ -5,12 +5,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -47,6 +51,8 @@ struct RawDb {
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
   }
   ~RawDb() { sqlite3_close(db); }
+  // Closes without folding the log back into the file, as a killed process would leave it.
+  void keepLog() { sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
   void exec(const std::string& sql) {
     char* err = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -66,6 +72,43 @@ struct RawDb {
     return out;
   }
   sqlite3* db = nullptr;
+};
+
+// A file system mounted over `folder` while it lives. Root ignores file modes, so a read-only
+// folder is a read-only bind mount and a full disk a small tmpfs.
+class ScopedMount {
+public:
+  enum Kind { ReadOnlyBind, SmallTmpfs };
+  ScopedMount(const std::string& folder, Kind kind) : folder_(folder) {
+    if (kind == SmallTmpfs) {
+      mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") == 0;
+    } else if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+      mounted_ = true;
+      if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        error_ = std::strerror(errno);
+        release();
+        return;
+      }
+    }
+    if (!mounted_) error_ = std::strerror(errno);
+  }
+  ~ScopedMount() { release(); }
+  ScopedMount(const ScopedMount&) = delete;
+  ScopedMount& operator=(const ScopedMount&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  // A mount still in use is detached lazily, so no test ever leaves one behind.
+  bool release() {
+    if (!mounted_) return true;
+    mounted_ = false;
+    return ::umount2(folder_.c_str(), 0) == 0 || ::umount2(folder_.c_str(), MNT_DETACH) == 0;
+  }
+
+private:
+  std::string folder_;
+  std::string error_;
+  bool mounted_ = false;
 };
 
 class PreferenceStoreTest : public ::testing::Test {
@@ -305,11 +348,21 @@ void makeDamagedDatabase(const std::string& path) {
   writeAll(path, bytes);
 }
 
-TEST_F(PreferenceStoreTest, UnusableDatabaseIsMovedAsideWithItsLogFiles) {
+// A database as this game leaves it, written through the store itself.
+void makeOurs(const std::string& path, const std::map<std::string, int>& values) {
+  auto store = PreferenceStore::open(path);
+  for (const auto& [key, value] : values) store->setInt(key, value);
+}
+
+const std::map<std::string, int> kProgress = {{"PlayerCurrentCoins", 1077}, {"HasCharacter02", 1}, {"FirstPlay", 0}};
+
+TEST_F(PreferenceStoreTest, DatabaseThatIsNotOursIsMovedAsideWithItsLogFilesAndWhatWasOursKept) {
   const struct {
     const char* name;
     std::function<void(const std::string&)> make;
-    const char* reason;  // part of the log line
+    const char* reason;                 // part of the log line
+    std::map<std::string, int> kept = {};  // what the fresh database still holds
+    bool ownLog = false;                // the case makes its own -wal; the others get a stale one
   } cases[] = {
       {"garbage bytes",
        [](const std::string& p) {
@@ -320,30 +373,82 @@ TEST_F(PreferenceStoreTest, UnusableDatabaseIsMovedAsideWithItsLogFiles) {
        },
        "not a database"},
       {"damaged page", makeDamagedDatabase, "integrity check failed"},
+      {"empty file", [](const std::string& p) { writeAll(p, ""); }, "empty (0 bytes)"},
       {"another program's table",
        [](const std::string& p) { RawDb(p).exec("CREATE TABLE preferences (name TEXT, data BLOB)"); },
        "unexpected table layout"},
+      {"another program's stamp",
+       [](const std::string& p) {
+         RawDb raw(p);
+         raw.exec("PRAGMA application_id = 1234");
+         raw.exec("CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
+         raw.exec("INSERT INTO preferences VALUES ('PlayerCurrentCoins', 0, 5)");
+       },
+       "another program's database (application id 1234)"},
+      {"our table among another program's",
+       [](const std::string& p) {
+         RawDb raw(p);
+         raw.exec("CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
+         raw.exec("CREATE TABLE notes (body TEXT)");
+       },
+       "also holds table notes"},
+      {"a later schema",
+       [](const std::string& p) {
+         makeOurs(p, kProgress);
+         RawDb(p).exec("PRAGMA user_version = 2");
+       },
+       "schema version 2"},
+      {"rows this game did not write",
+       [](const std::string& p) {
+         makeOurs(p, kProgress);
+         RawDb raw(p);
+         raw.exec("UPDATE preferences SET value = '1077' WHERE key = 'PlayerCurrentCoins'");
+         raw.exec("INSERT INTO preferences VALUES ('Odd', 7, 1)");
+       },
+       "2 rows this game did not write (\"Odd\", \"PlayerCurrentCoins\")",
+       {{"HasCharacter02", 1}, {"FirstPlay", 0}}},
+      {"another database's log",
+       [this](const std::string& p) {
+         makeOurs(p, kProgress);
+         const std::string other = dir.file("other.db");
+         RawDb raw(other);  // same page size as ours, as every default database has
+         raw.exec("PRAGMA journal_mode = WAL");
+         raw.exec("CREATE TABLE notes (body TEXT)");
+         raw.exec("INSERT INTO notes VALUES ('not preferences')");
+         fs::copy_file(other + "-wal", p + "-wal");
+       },
+       "no preferences table, only table notes", kProgress, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Log::instance().clearKept();
     for (const auto& f : filesStartingWith("prefs.db")) fs::remove(dir.file(f));
     c.make(db);
-    writeAll(db + "-wal", "old log of " + std::string(c.name));
-    writeAll(db + "-shm", "old index of " + std::string(c.name));
+    if (!c.ownLog) {
+      writeAll(db + "-wal", "old log of " + std::string(c.name));
+      writeAll(db + "-shm", "old index of " + std::string(c.name));
+    }
     const std::string original = readAll(db);
+    const std::string originalLog = readAll(db + "-wal");
+    Log::instance().clearKept();
 
     auto store = PreferenceStore::open(db);
     ASSERT_FALSE(store->inMemory());
-    store->setInt("PlayerCurrentCoins", 10);
-    EXPECT_EQ(store->getInt("PlayerCurrentCoins"), 10);
+    EXPECT_TRUE(store->storageNotice().empty());
+    for (const auto& [key, value] : kProgress) {
+      if (c.kept.count(key)) {
+        EXPECT_EQ(store->getInt(key, -1), value) << key;
+      } else {
+        EXPECT_FALSE(store->hasKey(key)) << key;
+      }
+    }
     EXPECT_FALSE(store->hasKey("key5"));
+    store->setInt("PlayerGoldenEggs", 10);
 
     const auto moved = filesStartingWith("prefs.db.corrupt-");
     ASSERT_EQ(moved.size(), 3u) << ::testing::PrintToString(moved);
     const std::string base = dir.file(moved[0]);
     EXPECT_TRUE(readAll(base) == original);
-    EXPECT_EQ(readAll(base + "-wal"), "old log of " + std::string(c.name));
+    EXPECT_TRUE(readAll(base + "-wal") == originalLog);
     // The -shm file is only an index SQLite rebuilds from the log, so it may have been rewritten.
     EXPECT_TRUE(fs::exists(base + "-shm"));
     EXPECT_TRUE(logged({db, base, c.reason})) << ::testing::PrintToString(Log::instance().lines());
@@ -351,9 +456,49 @@ TEST_F(PreferenceStoreTest, UnusableDatabaseIsMovedAsideWithItsLogFiles) {
     store.reset();
 
     Log::instance().clearKept();
-    EXPECT_EQ(PreferenceStore::open(db)->getInt("PlayerCurrentCoins"), 10);
-    EXPECT_TRUE(Log::instance().lines().empty());
+    store = PreferenceStore::open(db);
+    EXPECT_EQ(store->getInt("PlayerGoldenEggs"), 10);
+    for (const auto& [key, value] : c.kept) EXPECT_EQ(store->getInt(key, -1), value) << key;
+    EXPECT_TRUE(Log::instance().lines().empty()) << ::testing::PrintToString(Log::instance().lines());
   }
+}
+
+TEST_F(PreferenceStoreTest, DatabaseFromBeforeTheStampIsAdoptedWithEveryValue) {
+  {
+    // As earlier versions of the game left it, killed with its last values still in the log.
+    RawDb old(db);
+    old.exec("CREATE TABLE IF NOT EXISTS preferences ( key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
+    old.exec("PRAGMA journal_mode = WAL");
+    old.exec("INSERT INTO preferences VALUES ('PlayerCurrentCoins', 0, 59), ('PlayerBestDistance', 1, 123.5)");
+    old.exec("PRAGMA wal_checkpoint");
+    old.exec("PRAGMA wal_autocheckpoint = 0");
+    old.exec("UPDATE preferences SET value = 1077 WHERE key = 'PlayerCurrentCoins'");
+    old.exec("INSERT INTO preferences VALUES ('HasCharacter02', 0, 1), ('Unreached', 1, NULL)");
+    old.keepLog();
+  }
+  ASSERT_GT(fs::file_size(db + "-wal"), 32u);
+  ASSERT_EQ(RawDb(db).text("PRAGMA application_id"), "0");
+
+  auto store = PreferenceStore::open(db);
+  ASSERT_FALSE(store->inMemory());
+  EXPECT_EQ(store->getInt("PlayerCurrentCoins"), 1077);
+  EXPECT_EQ(store->getFloat("PlayerBestDistance"), 123.5f);
+  EXPECT_EQ(store->getInt("HasCharacter02"), 1);
+  EXPECT_TRUE(std::isnan(store->getFloat("Unreached")));
+  EXPECT_TRUE(Log::instance().lines().empty()) << Log::instance().lines().front();
+  EXPECT_TRUE(filesStartingWith("prefs.db.corrupt-").empty());
+  store->setInt("PlayerCurrentCoins", 1078);
+  store.reset();
+
+  const std::string fresh = dir.file("fresh.db");
+  PreferenceStore::open(fresh);
+  RawDb adopted(db);
+  EXPECT_EQ(adopted.text("PRAGMA application_id"), RawDb(fresh).text("PRAGMA application_id"));
+  EXPECT_EQ(adopted.text("PRAGMA user_version"), RawDb(fresh).text("PRAGMA user_version"));
+  EXPECT_NE(adopted.text("PRAGMA application_id"), "0");
+  EXPECT_EQ(adopted.text("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(PreferenceStore::open(db)->getInt("PlayerCurrentCoins"), 1078);
+  EXPECT_TRUE(Log::instance().lines().empty());
 }
 
 TEST_F(PreferenceStoreTest, RepeatedDamageKeepsEveryMovedCopy) {
@@ -392,7 +537,8 @@ TEST_F(PreferenceStoreTest, FolderThatCannotHoldADatabaseFallsBackToMemory) {
   ASSERT_NE(store, nullptr);
   EXPECT_TRUE(store->inMemory());
   EXPECT_EQ(store->path(), bad);
-  EXPECT_TRUE(logged({bad, "in memory"}));
+  EXPECT_TRUE(logged({bad, "the data folder does not exist", "in memory"}));
+  EXPECT_NE(store->storageNotice().find("does not exist"), std::string::npos);
   store->setInt("PlayerGoldenEggs", 2);
   store->setFloat("PlayerBestDistance", 3.5f);
   EXPECT_EQ(store->getInt("PlayerGoldenEggs"), 2);
@@ -437,27 +583,120 @@ TEST_F(PreferenceStoreTest, LockedDatabaseIsLeftInPlace) {
   EXPECT_EQ(PreferenceStore::open(db)->getInt("PlayerCurrentCoins"), 55);
 }
 
-TEST_F(PreferenceStoreTest, FailedWriteIsLoggedOncePerStreakAndTheStoreRecovers) {
+TEST_F(PreferenceStoreTest, WritesRefusedWhileLockedAreHeldAndWrittenOnceFree) {
   auto store = PreferenceStore::open(db);
   store->setInt("Coins", 1);
+  store->setFloat("Distance", 4.f);
   RawDb other(db);
-  auto failingStreak = [&](int firstValue, int kept) {
+  auto lockedStreak = [&](int coins, const std::string& before) {
     other.exec("BEGIN IMMEDIATE");  // holds the write lock, as a stuck writer would
-    const size_t before = Log::instance().lines().size();
-    store->setInt("Coins", firstValue);
-    store->setFloat("Distance", 1.f);
+    const size_t lines = Log::instance().lines().size();
+    store->setInt("Coins", coins);
+    EXPECT_TRUE(store->inMemory());
+    EXPECT_TRUE(logged({db, "could not write \"Coins\"", "locked"})) << ::testing::PrintToString(Log::instance().lines());
+    EXPECT_NE(store->storageNotice().find("locked"), std::string::npos) << store->storageNotice();
     store->deleteAll();
-    EXPECT_TRUE(logged({db, "could not write \"Coins\"", "locked"}));
-    EXPECT_EQ(store->getInt("Coins"), kept);  // reads still work while writes are refused
-    store->setInt("Coins", firstValue + 1);  // a read between failing writes does not end the streak
-    EXPECT_EQ(Log::instance().lines().size(), before + 1);
+    store->setInt("Coins", coins + 1);
+    EXPECT_EQ(store->getInt("Coins"), coins + 1);  // reads see every change while it is held
+    EXPECT_FALSE(store->hasKey("Distance"));
+    EXPECT_FALSE(store->flush());
+    EXPECT_EQ(other.text("SELECT value FROM preferences WHERE key = 'Coins'"), before);
+    EXPECT_EQ(Log::instance().lines().size(), lines + 1);  // one line for the whole streak
     other.exec("COMMIT");
+
+    EXPECT_TRUE(store->flush());
+    EXPECT_FALSE(store->inMemory());
+    EXPECT_TRUE(store->storageNotice().empty());
+    EXPECT_EQ(other.text("SELECT group_concat(key) FROM preferences"), "Coins");
+    EXPECT_EQ(other.text("SELECT value FROM preferences WHERE key = 'Coins'"), std::to_string(coins + 1));
+    EXPECT_TRUE(logged({db, "written again"}));
+    EXPECT_EQ(Log::instance().lines().size(), lines + 2);
   };
-  failingStreak(2, 1);
-  store->setInt("Coins", 3);
-  EXPECT_EQ(store->getInt("Coins"), 3);
-  failingStreak(4, 3);  // a new streak is reported again
-  EXPECT_EQ(Log::instance().lines().size(), 2u);
+  lockedStreak(2, "1");
+  store->setInt("Coins", 10);
+  store->setFloat("Distance", 5.f);
+  EXPECT_EQ(other.text("SELECT value FROM preferences WHERE key = 'Distance'"), "5.0");
+  lockedStreak(20, "10");  // a new streak is reported again
+  EXPECT_EQ(Log::instance().lines().size(), 4u);
+}
+
+TEST_F(PreferenceStoreTest, ReadOnlyFolderShowsEveryValueAndTheSessionIsWrittenOnceItCanBe) {
+  makeOurs(db, {{"PlayerCurrentCoins", 59}, {"HasCharacter02", 1}});
+  {
+    RawDb last(db);  // the last session was killed with its latest value in the log only
+    last.exec("PRAGMA wal_autocheckpoint = 0");
+    last.exec("UPDATE preferences SET value = 1077 WHERE key = 'PlayerCurrentCoins'");
+    last.keepLog();
+  }
+  ScopedMount readOnly(dir.path(), ScopedMount::ReadOnlyBind);
+  if (!readOnly.mounted()) GTEST_SKIP() << "cannot bind-mount a read-only folder here: " << readOnly.error();
+
+  auto store = PreferenceStore::open(db);
+  EXPECT_TRUE(store->inMemory());
+  EXPECT_EQ(store->getInt("PlayerCurrentCoins"), 1077);
+  EXPECT_EQ(store->getInt("HasCharacter02"), 1);
+  EXPECT_TRUE(logged({db, "the data folder is read-only", "kept in memory"}))
+      << ::testing::PrintToString(Log::instance().lines());
+  EXPECT_FALSE(logged({"No such file"}));
+  EXPECT_NE(store->storageNotice().find("read-only"), std::string::npos) << store->storageNotice();
+  store->setInt("PlayerCurrentCoins", 1100);
+  store->setInt("HasCharacter03", 1);
+  store->setFloat("PlayerBestDistance", 250.5f);
+  EXPECT_FALSE(store->flush());
+  EXPECT_EQ(store->getInt("PlayerCurrentCoins"), 1100);
+  EXPECT_TRUE(filesStartingWith("prefs.db.corrupt-").empty());
+
+  ASSERT_TRUE(readOnly.release());
+  EXPECT_TRUE(store->flush());
+  EXPECT_FALSE(store->inMemory());
+  EXPECT_TRUE(store->storageNotice().empty());
+  store.reset();
+  store = PreferenceStore::open(db);
+  EXPECT_EQ(store->getInt("PlayerCurrentCoins"), 1100);
+  EXPECT_EQ(store->getInt("HasCharacter02"), 1);
+  EXPECT_EQ(store->getInt("HasCharacter03"), 1);
+  EXPECT_EQ(store->getFloat("PlayerBestDistance"), 250.5f);
+}
+
+TEST_F(PreferenceStoreTest, FullDiskLosesNoValueAndTheSessionIsWrittenOnceThereIsRoom) {
+  const std::string folder = dir.file("small");
+  fs::create_directory(folder);
+  ScopedMount disk(folder, ScopedMount::SmallTmpfs);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.error();
+  const std::string path = folder + "/prefs.db";
+  makeOurs(path, kProgress);
+  const std::string filler = folder + "/filler";
+  {
+    std::FILE* f = std::fopen(filler.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {}
+    std::fclose(f);
+  }
+
+  auto store = PreferenceStore::open(path);
+  for (const auto& [key, value] : kProgress) EXPECT_EQ(store->getInt(key, -1), value) << key;
+  // The disk may still take a frame or two of the log before it refuses.
+  int spun = -1;
+  for (int i = 0; i < 100 && !store->inMemory(); ++i) store->setInt("Spin", spun = i);
+  ASSERT_TRUE(store->inMemory());
+  EXPECT_TRUE(logged({path, "the disk is full", "kept in memory"})) << ::testing::PrintToString(Log::instance().lines());
+  EXPECT_NE(store->storageNotice().find("full"), std::string::npos) << store->storageNotice();
+  store->setInt("PlayerCurrentCoins", 1100);
+  store->setInt("HasCharacter03", 1);
+  EXPECT_EQ(store->getInt("HasCharacter02"), 1);
+  EXPECT_FALSE(store->flush());
+
+  fs::remove(filler);
+  EXPECT_TRUE(store->flush());
+  store.reset();
+  store = PreferenceStore::open(path);
+  EXPECT_EQ(store->getInt("PlayerCurrentCoins"), 1100);
+  EXPECT_EQ(store->getInt("HasCharacter02"), 1);
+  EXPECT_EQ(store->getInt("HasCharacter03"), 1);
+  EXPECT_EQ(store->getInt("Spin", -1), spun);
+  store.reset();
+  EXPECT_TRUE(disk.release());
 }
 
 }  // namespace
