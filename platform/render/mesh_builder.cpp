@@ -24,7 +24,7 @@ constexpr ShapeInfo kShapes[] = {
     {MeshShape::Sphere, "sphere", 1, {0.5f, 0, 0, 0}, {"radius", "", "", ""}},
     {MeshShape::Cylinder, "cylinder", 2, {0.5f, 1, 0, 0}, {"radius", "height", "", ""}},
     {MeshShape::Capsule, "capsule", 2, {0.5f, 2, 0, 0}, {"radius", "height", "", ""}},
-    {MeshShape::Egg, "egg", 3, {0.5f, 1.4f, 0.42f, 0}, {"radius", "height", "lowerShare", ""}},
+    {MeshShape::Ovoid, "ovoid", 3, {0.5f, 1.4f, 0.42f, 0}, {"radius", "height", "lowerShare", ""}},
     {MeshShape::Arc, "arc", 4, {2.5f, 5.5f, 45, 0.3f}, {"innerRadius", "outerRadius", "sweepDegrees", "thickness"}},
     {MeshShape::Quad, "quad", 2, {1, 1, 0, 0}, {"width", "height", "", ""}},
     {MeshShape::Disc, "disc", 2, {0.5f, 0.1f, 0, 0}, {"radius", "thickness", "", ""}},
@@ -50,7 +50,7 @@ const char* sizeFault(const MeshSpec& s) {
       if (p[2] <= 0 || p[2] > 360) return "sweepDegrees must be above 0 and at most 360";
       if (p[3] <= 0) return "thickness must be positive";
       return nullptr;
-    case MeshShape::Egg:
+    case MeshShape::Ovoid:
       if (p[2] <= 0 || p[2] >= 1) return "lowerShare must be between 0 and 1";
       if (p[0] <= 0 || p[1] <= 0) return "sizes must be positive";
       return nullptr;
@@ -285,7 +285,7 @@ MeshData buildMesh(const MeshSpec& s) {
       buildRounded(m, p[0], p[0], p[0], -(half - p[0]), half - p[0], segs);
       break;
     }
-    case MeshShape::Egg: {
+    case MeshShape::Ovoid: {
       const float lower = p[1] * p[2], upper = p[1] - lower, ringY = -p[1] * 0.5f + lower;
       buildRounded(m, p[0], lower, upper, ringY, ringY, segs);
       break;
@@ -315,7 +315,7 @@ Bounds meshBounds(const MeshSpec& s) {
     case MeshShape::Sphere: return Bounds::around(vec3(0.f), vec3(p[0]));
     case MeshShape::Cylinder: return Bounds::around(vec3(0.f), vec3(p[0], p[1] * 0.5f, p[0]));
     case MeshShape::Capsule: return Bounds::around(vec3(0.f), vec3(p[0], std::max(p[1] * 0.5f, p[0]), p[0]));
-    case MeshShape::Egg: return Bounds::around(vec3(0.f), vec3(p[0], p[1] * 0.5f, p[0]));
+    case MeshShape::Ovoid: return Bounds::around(vec3(0.f), vec3(p[0], p[1] * 0.5f, p[0]));
     case MeshShape::Arc: return arcBounds(p[0], p[1], p[2], p[3], meshSegments(s));
     case MeshShape::Quad: return Bounds::around(vec3(0.f), vec3(p[0] * 0.5f, p[1] * 0.5f, 0));
     case MeshShape::Disc: return Bounds::around(vec3(0.f), vec3(p[0], p[0], p[1] * 0.5f));

@@ -12,7 +12,7 @@ namespace egg {
 
 // The game's shapes are all procedural: a renderer names one with its sizes and the drawing code
 // builds the vertices from that name.
-enum class MeshShape { Cube, Sphere, Cylinder, Capsule, Egg, Arc, Quad, Disc };
+enum class MeshShape { Cube, Sphere, Cylinder, Capsule, Ovoid, Arc, Quad, Disc };
 
 // Sizes by shape, in the order they are written after the name ("arc 2.5 5.5 45 0.3"); a size
 // left out takes the default shown.
@@ -20,7 +20,7 @@ enum class MeshShape { Cube, Sphere, Cylinder, Capsule, Egg, Arc, Quad, Disc };
 //   sphere    radius 0.5
 //   cylinder  radius 0.5, height 1              (axis y, centred)
 //   capsule   radius 0.5, height 2              (axis y, total height, at least 2 x radius)
-//   egg       radius 0.5, height 1.4, lowerShare 0.42  (axis y, centred; widest ring at
+//   ovoid     radius 0.5, height 1.4, lowerShare 0.42  (axis y, centred; widest ring at
 //                                                       lowerShare of the height from the bottom)
 //   arc       innerRadius 2.5, outerRadius 5.5, sweepDegrees 45, thickness 0.3
 //             (a platform around the y axis, centred on +z, y from -thickness/2 to +thickness/2)

@@ -29,8 +29,8 @@ const BoundsCase kBoundsCases[] = {
     {"cylinder 2.5 5", {-2.5f, -2.5f, -2.5f}, {2.5f, 2.5f, 2.5f}},
     {"capsule 0.5 3", {-0.5f, -1.5f, -0.5f}, {0.5f, 1.5f, 0.5f}},
     {"capsule 1 1", vec3(-1), vec3(1)},  // never shorter than its two caps
-    {"egg", {-0.5f, -0.7f, -0.5f}, {0.5f, 0.7f, 0.5f}},
-    {"egg 1 3 0.3", {-1, -1.5f, -1}, {1, 1.5f, 1}},
+    {"ovoid", {-0.5f, -0.7f, -0.5f}, {0.5f, 0.7f, 0.5f}},
+    {"ovoid 1 3 0.3", {-1, -1.5f, -1}, {1, 1.5f, 1}},
     {"arc", {-5.5f * std::sin(0.3926991f), -0.15f, 2.5f * std::cos(0.3926991f)},
      {5.5f * std::sin(0.3926991f), 0.15f, 5.5f}},
     {"arc 2.5 5.5 90 0.4", {-5.5f * kS45, -0.2f, 2.5f * kS45}, {5.5f * kS45, 0.2f, 5.5f}},
@@ -87,7 +87,7 @@ TEST(RenderMeshBuilder, QuadFacesACameraLookingAlongZ) {
 }
 
 TEST(RenderMeshBuilder, EggIsWidestBelowItsMiddle) {
-  const MeshData m = buildMesh(*parseMeshSpec("egg 0.5 1.4"));
+  const MeshData m = buildMesh(*parseMeshSpec("ovoid 0.5 1.4"));
   float widestY = 0, widest = 0;
   for (const vec3& p : m.positions)
     if (float r = std::hypot(p.x, p.z); r > widest + 1e-5f) widest = r, widestY = p.y;
@@ -118,7 +118,7 @@ TEST(RenderMeshBuilder, BadMeshTextIsRefusedWithTheReason) {
       {"sphere -1", 0, "sizes must be positive"},
       {"arc 3 2", 0, "outerRadius must be greater than innerRadius"},
       {"arc 2 3 400", 0, "sweepDegrees"},
-      {"egg 0.5 1 1.5", 0, "lowerShare"},
+      {"ovoid 0.5 1 1.5", 0, "lowerShare"},
       {"cube", -2, "segments must not be negative"},
   };
   for (const Case& c : cases) {
