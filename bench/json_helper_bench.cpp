@@ -48,6 +48,8 @@ const Case& hostile(int which) {
       {".*.*.*=", plainJson(), false},
       // At every character a comparison that reads up to 4000 characters before it fails.
       {"(a++)\"(?:\\1|.)*+x", backReferenceBait(), false},
+      // A match at every quote: fourteen thousand searches of one text.
+      {"|", plainJson(), true},
       // Thirty thousand nested objects under an empty key, each read again.
       {"x||y", std::string(kTextSize / 2, '{') + std::string(kTextSize / 2 + 1, '}'), true},
   };
@@ -72,6 +74,6 @@ void BM_JsonHelperWorstCase(benchmark::State& state) {
   state.counters["limited"] = benchmark::Counter(static_cast<double>(limited), benchmark::Counter::kAvgIterations);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.text.size()));
 }
-BENCHMARK(BM_JsonHelperWorstCase)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonHelperWorstCase)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

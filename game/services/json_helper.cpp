@@ -65,19 +65,17 @@ std::optional<std::string> JsonHelper::GetJsonObject(std::string_view jsonString
 
 std::optional<std::vector<std::string>> JsonHelper::GetJsonObjects(std::string_view jsonString,
                                                                    std::string_view handle) {
-  TextPattern pattern = objectPattern(handle);
+  const TextPattern pattern = objectPattern(handle);
   // One budget for every search of the call and for reading what they find: each search resumes
   // where the last match ended, and a pattern that matches often must not earn a fresh budget.
-  TextPattern::Budget budget = pattern.budgetFor(jsonString);
+  TextPattern::Scan scan(pattern, jsonString);
   std::vector<std::string> found;
-  size_t from = 0;
-  while (auto match = pattern.find(jsonString, from, budget)) {
+  while (auto match = scan.next()) {
     const Cut cut = scanObject(jsonString, match->end);
     // Objects nested under one key are each read and copied again: a text of such nests would
     // cost the square of its length.
-    pattern.charge(budget, cut.end - cut.start);
+    pattern.charge(scan.budget(), cut.end - cut.start);
     found.push_back(cut.text(jsonString));
-    from = TextPattern::resumeAfter(jsonString, *match);
   }
   if (found.empty()) return std::nullopt;
   return found;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/utf8.hpp"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -111,11 +113,13 @@ struct MatchDataFree {
 }  // namespace
 
 struct TextPattern::Impl {
-  pcre2_code* code = nullptr;
+  pcre2_code* code = nullptr;    // tolerates invalid UTF-8 in a text
+  pcre2_code* strict = nullptr;  // for texts known to be valid UTF-8
   pcre2_match_context* context = nullptr;
   Limits limits;
   ~Impl() {
     pcre2_match_context_free(context);
+    pcre2_code_free(strict);
     pcre2_code_free(code);
   }
 };
@@ -125,16 +129,20 @@ TextPattern::TextPattern(std::string_view pattern) : TextPattern(pattern, Limits
 TextPattern::TextPattern(std::string_view pattern, const Limits& limits)
     : impl_(std::make_unique<Impl>()), source_(pattern) {
   impl_->limits = limits;
-  int errorCode = 0;
-  PCRE2_SIZE errorOffset = 0;
-  // Invalid UTF-8 in a text must not make a whole search fail: texts come from the network.
-  // A callout before every item is what lets one budget count the steps of all starting points.
-  const uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | PCRE2_AUTO_CALLOUT;
-  impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &errorCode,
-                              &errorOffset, nullptr);
-  if (!impl_->code)
-    throw PatternError("invalid pattern \"" + shown(pattern) + "\" at offset " + std::to_string(errorOffset) + ": " +
-                       pcreMessage(errorCode));
+  // Invalid UTF-8 in a text must not make a whole search fail: texts come from the network. But the
+  // engine then looks for invalid sequences over the rest of the text at every search, so texts
+  // found valid are searched with a second, strict compilation. A callout before every item is
+  // what lets one budget count the steps of all starting points.
+  const uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_AUTO_CALLOUT;
+  for (auto [code, extra] : {std::pair{&impl_->code, uint32_t{PCRE2_MATCH_INVALID_UTF}}, std::pair{&impl_->strict, 0u}}) {
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options | extra, &errorCode,
+                          &errorOffset, nullptr);
+    if (!*code)
+      throw PatternError("invalid pattern \"" + shown(pattern) + "\" at offset " + std::to_string(errorOffset) + ": " +
+                         pcreMessage(errorCode));
+  }
   impl_->context = pcre2_match_context_create(nullptr);
   if (!impl_->context) throw std::bad_alloc();
   pcre2_set_match_limit(impl_->context, limits.matchSteps);
@@ -171,7 +179,13 @@ std::optional<TextPattern::Match> TextPattern::find(std::string_view text, size_
 }
 
 std::optional<TextPattern::Match> TextPattern::find(std::string_view text, size_t from, Budget& budget) const {
+  return search(text, from, budget, isUtf8(text));
+}
+
+std::optional<TextPattern::Match> TextPattern::search(std::string_view text, size_t from, Budget& budget,
+                                                      bool utf8) const {
   if (from > text.size()) return std::nullopt;
+  if (!utf8) charge(budget, text.size() - from);  // the engine's own look for invalid sequences
   // A context of this search's own: the callout's counter is per search, and a pattern may be
   // searched from several threads.
   std::unique_ptr<pcre2_match_context, MatchContextFree> context(pcre2_match_context_copy(impl_->context));
@@ -181,8 +195,10 @@ std::optional<TextPattern::Match> TextPattern::find(std::string_view text, size_
   pcre2_set_callout(context.get(), chargeStep, &search);
   // An empty view may carry a null pointer; the engine wants a real address even for no bytes.
   const char* subject = text.data() ? text.data() : "";
-  const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject), text.size(), from, 0, data.get(),
-                             context.get());
+  const int rc = utf8 ? pcre2_match(impl_->strict, reinterpret_cast<PCRE2_SPTR>(subject), text.size(), from,
+                                    PCRE2_NO_UTF_CHECK, data.get(), context.get())
+                     : pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject), text.size(), from, 0, data.get(),
+                                   context.get());
   if (rc >= 0) {
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
     return Match{ov[0], ov[1] < ov[0] ? ov[0] : ov[1]};
@@ -190,6 +206,19 @@ std::optional<TextPattern::Match> TextPattern::find(std::string_view text, size_
   if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
   if (search.gaveUp) throw budgetSpent(budget);
   throw PatternSearchError("search for \"" + shown(source_) + "\" failed: " + pcreMessage(rc));
+}
+
+TextPattern::Scan::Scan(const TextPattern& pattern, std::string_view text)
+    : pattern_(pattern), text_(text), budget_(pattern.budgetFor(text)), utf8_(isUtf8(text)) {}
+
+std::optional<TextPattern::Match> TextPattern::Scan::next() {
+  if (done_) return std::nullopt;
+  auto match = pattern_.search(text_, from_, budget_, utf8_);
+  if (match)
+    from_ = resumeAfter(text_, *match);
+  else
+    done_ = true;
+  return match;
 }
 
 size_t TextPattern::resumeAfter(std::string_view text, const Match& m) {

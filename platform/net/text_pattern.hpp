@@ -89,10 +89,33 @@ public:
   // match was empty, so that a scan always moves on.
   static size_t resumeAfter(std::string_view text, const Match& m);
 
+  // Every match of a pattern in one text, left to right, each search resuming after the last
+  // match, on one budget for the text. The text is checked for valid UTF-8 once, not at every
+  // search (which would cost the square of its length over many matches); it must stay as it is
+  // while the scan lasts.
+  class Scan {
+  public:
+    Scan(const TextPattern& pattern, std::string_view text);
+    // Throws PatternSearchError, as find does.
+    std::optional<Match> next();
+    Budget& budget() { return budget_; }
+
+  private:
+    const TextPattern& pattern_;
+    std::string_view text_;
+    Budget budget_;
+    bool utf8_;
+    size_t from_ = 0;
+    bool done_ = false;
+  };
+
   const std::string& source() const { return source_; }
 
 private:
   PatternSearchError budgetSpent(Budget& budget) const;
+  // `utf8`: the text is known to be valid UTF-8, so the engine need not look for invalid
+  // sequences, which it otherwise does over all the text from `from` on at every search.
+  std::optional<Match> search(std::string_view text, size_t from, Budget& budget, bool utf8) const;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

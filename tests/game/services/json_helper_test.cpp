@@ -54,6 +54,8 @@ TEST(JsonHelper, ObjectsUnderAKey) {
       {"non-ASCII key and values come back intact", "名前", R"({"名前": {"ä": "€🥚"}})", R"({"ä": "€🥚"})",
        Texts{R"({"ä": "€🥚"})"}},
       {"empty text", "item", "", std::nullopt, std::nullopt},
+      {"invalid UTF-8 in the text is stepped over", "item", "{\"\xFF\": 1, \"item\": {\"a\": \"\xC3\"}}",
+       "{\"a\": \"\xC3\"}", Texts{"{\"a\": \"\xC3\"}"}},
   };
   for (const ObjectCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -144,6 +145,28 @@ TEST(TextPattern, PlainPatternsTakeWellUnderAStepAByte) {
       EXPECT_LT(budget.spent(), text.size());
     }
   }
+}
+
+TEST(TextPattern, AScanFindsEveryMatchOnOneBudget) {
+  // A key that matches at every quote: some fourteen thousand searches of one 64 KiB text.
+  const TextPattern pattern = keyPattern("|");
+  const std::string text = plainJson(64 * 1024);
+  TextPattern::Scan scan(pattern, text);
+  size_t matches = 0, last = 0;
+  while (auto m = scan.next()) {
+    EXPECT_GE(m->begin, last);
+    last = m->end;
+    ++matches;
+  }
+  EXPECT_EQ(matches, static_cast<size_t>(std::count(text.begin(), text.end(), '"')));
+  EXPECT_EQ(scan.next(), std::nullopt) << "a finished scan stays finished";
+  EXPECT_LT(scan.budget().spent(), text.size());
+
+  // Invalid UTF-8 makes the engine look for invalid sequences over the rest of the text at every
+  // search; those looks are charged, so the same scan ends at the budget.
+  TextPattern::Scan invalid(pattern, "\xFF" + text);
+  EXPECT_THROW(while (invalid.next()) {}, PatternSearchError);
+  EXPECT_TRUE(invalid.budget().exhausted());
 }
 
 TEST(TextPattern, BracesOfEscapesAreNoRepeatCount) {
