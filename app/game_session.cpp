@@ -4,6 +4,7 @@
 
 #include "game/game_components.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/printable.hpp"
 #include "platform/core/class_fields.hpp"
 #include "platform/data/scene_loader.hpp"
 #include "platform/engine/scene_loading.hpp"
@@ -30,7 +31,10 @@ GameSession::GameSession(const Setup& setup)
   std::string error;
   if (!ensureFolder(dataFolder_, &error)) throw std::runtime_error(error);
   Log::instance().clearKept();
-  Log::instance().openFile(dataFolder_ + "/eggspire.log");
+  const std::string logPath = dataFolder_ + "/eggspire.log";
+  // The game runs on without its log file, but says so: the lines still reach standard error.
+  if (std::string why; !Log::instance().openFile(logPath, &why))
+    logLine("cannot write the log file " + printable(logPath) + ": " + why + "; logging to standard error only");
   prefs_ = PreferenceStore::open(dataFolder_ + "/preferences.db");
 
   registerGameComponents();

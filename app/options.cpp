@@ -1,29 +1,14 @@
 #include "app/options.hpp"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+
+#include "app/option_values.hpp"
+#include "platform/core/printable.hpp"
 
 namespace egg {
 
 namespace {
-
-bool parseNumber(const std::string& s, double& out) {
-  // "1/60" is allowed for frame times.
-  auto slash = s.find('/');
-  if (slash != std::string::npos) {
-    double a = 0, b = 0;
-    if (!parseNumber(s.substr(0, slash), a) || !parseNumber(s.substr(slash + 1), b) || b == 0) return false;
-    out = a / b;
-    return true;
-  }
-  if (s.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtod(s.c_str(), &end);
-  return errno == 0 && end && *end == '\0' && std::isfinite(out);
-}
 
 std::vector<std::string> splitList(const std::string& s) {
   std::vector<std::string> out;
@@ -36,6 +21,30 @@ std::vector<std::string> splitList(const std::string& s) {
     start = comma + 1;
   }
   return out;
+}
+
+std::string whole(double v) { return std::to_string(static_cast<long long>(v)); }
+
+const std::string kTimeRange = "from 0 to " + whole(kMaxRunSeconds) + " seconds";
+
+// A time on the run's clock: 0 up to a week.
+std::optional<double> parseTime(std::string_view text) {
+  const auto t = parseDecimalOrFraction(text);
+  if (!t || *t < 0 || *t > kMaxRunSeconds) return std::nullopt;
+  return t;
+}
+
+// What is wrong with a file or folder name, or nothing. `kind`: "a file" or "a folder".
+std::optional<std::string> pathProblem(const std::string& path, const std::string& kind) {
+  if (path.empty()) return "is empty: give " + kind;
+  if (hasControlCharacter(path)) return "holds a control character";
+  return std::nullopt;
+}
+
+// A scene path: a name, or names between slashes, as objects are named in the scene.
+bool isScenePath(std::string_view path) {
+  return !path.empty() && !hasControlCharacter(path) && path.front() != '/' && path.back() != '/' &&
+         path.find("//") == std::string_view::npos;
 }
 
 }  // namespace
@@ -52,9 +61,11 @@ Flags:
   --headless             run without a window on a fixed frame time
   --scene NAME           scene to start on, assets/scenes/NAME.json (default: game headless; the
                          window opens on the loading scene, which brings in the game)
-  --seconds S            length of a headless run in seconds of the run's clock (default 10)
-  --seed N               seed of the game's random source (default 1)
-  --dt T                 frame time of a headless run, seconds or a fraction like 1/60 (default 1/60)
+  --seconds S            length of a headless run in seconds of the run's clock, 0 to 604800
+                         (a week; default 10); a headless run takes at most 36288000 frames
+  --seed N               seed of the game's random source, 0 to 18446744073709551615 (default 1)
+  --dt T                 frame time of a headless run, 1/1000 to 1/3 of a second, in seconds or
+                         a fraction like 1/60 (default 1/60)
   --call T:Class.Method  call a method by name at time T; the class must have exactly one
                          instance at that moment (repeatable)
   --tap T                press the primary pointer at time T (repeatable)
@@ -64,8 +75,9 @@ Flags:
                          test a real click uses (repeatable)
   --drag T:PATH:DX:S     press the UI object at PATH at time T (through the hit test, like
                          --click), carry the pointer DX reference pixels sideways (negative:
-                         to the left) over S seconds, then let go; a drag that falls due while
-                         another is held starts once that one ends (repeatable)
+                         to the left, at most 100000 either way) over S seconds, then let go;
+                         a drag that falls due while another is held starts once that one
+                         ends (repeatable)
   --trace FILE FIELDS    write one JSON line per frame to FILE with the comma-separated FIELDS,
                          each Class.field of a component with one instance, or a class-wide field
   --report FILE          also write the final report to FILE
@@ -78,6 +90,7 @@ Flags:
   --window WxH           window size in points (default 540x960); also the screenshot's size
   --settings FILE        settings file read over the data folder's settings.json: a JSON object
                          with any of adGameId, probeHost, storePackage, webPage, dataFolder
+                         (a regular file of at most 1 MiB, as settings.json is)
   --probe-host HOST      host the connectivity check asks, without a scheme (default example.com;
                          headless runs default to none, so they reach no network)
   --ad-game-id ID        the game's identifier at the ad service
@@ -87,11 +100,13 @@ Flags:
                          its countdown), skipped, unknown or fail (a show failure)
   --help                 this text
 
-Times on the command line are unscaled seconds: a paused run still ends on time.
+Times on the command line are unscaled seconds from 0 to 604800 (a week): a paused run still
+ends on time. Numbers are decimal (2, 0.5, 1e-3); files and folders are named, never empty.
 In the window, --seconds ends the game after that long, --call and --tap happen at their times
 on the real clock, and a --screenshot without --seconds ends the game once it is written.
 Window keys: left mouse, touch or Space tap; Escape pauses; F11 switches fullscreen.
-A bad flag or value stops with a message and exit code 2.
+A bad flag or value stops with a message naming the flag, the value and what is wrong with it,
+and exit code 2.
 )";
 }
 
@@ -104,6 +119,12 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
     }
     return true;
   };
+  // Every refusal names the flag, the value as given (control characters escaped) and why.
+  auto refuse = [&](const std::string& flag, const std::string& value, const std::string& why) {
+    error = flag + ": '" + printable(value) + "' " + why;
+    return std::nullopt;
+  };
+  std::string secondsText = "10", dtText = "1/60", atText;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -114,133 +135,107 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
       if (!need(i, a, 1)) return std::nullopt;
       o.scene = args[++i];
       o.sceneGiven = true;
-      if (o.scene.empty() || o.scene.find('/') != std::string::npos || o.scene.find("..") != std::string::npos) {
-        error = "--scene: '" + o.scene + "' is not a scene name";
-        return std::nullopt;
-      }
+      if (o.scene.empty() || o.scene.find('/') != std::string::npos || o.scene.find("..") != std::string::npos ||
+          hasControlCharacter(o.scene))
+        return refuse(a, o.scene, "is not a scene name (the NAME of assets/scenes/NAME.json)");
     } else if (a == "--seconds") {
       if (!need(i, a, 1)) return std::nullopt;
-      if (!parseNumber(args[++i], o.seconds) || o.seconds < 0) {
-        error = "--seconds: '" + args[i] + "' is not a number of seconds (0 or more)";
-        return std::nullopt;
-      }
+      secondsText = args[++i];
+      const auto t = parseTime(secondsText);
+      if (!t) return refuse(a, secondsText, "is not a length of run " + kTimeRange + " (a week)");
+      o.seconds = *t;
       o.secondsGiven = true;
     } else if (a == "--seed") {
       if (!need(i, a, 1)) return std::nullopt;
-      const std::string& v = args[++i];
-      char* end = nullptr;
-      errno = 0;
-      o.seed = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || v[0] == '-' || errno != 0 || *end != '\0') {
-        error = "--seed: '" + v + "' is not a whole number";
-        return std::nullopt;
-      }
+      const auto seed = parseWholeNumber(args[++i]);
+      if (!seed) return refuse(a, args[i], "is not a whole number from 0 to 18446744073709551615");
+      o.seed = *seed;
     } else if (a == "--dt") {
       if (!need(i, a, 1)) return std::nullopt;
-      if (!parseNumber(args[++i], o.dt) || o.dt <= 0 || o.dt > 1) {
-        error = "--dt: '" + args[i] + "' is not a frame time above 0 and at most 1 second";
-        return std::nullopt;
-      }
+      dtText = args[++i];
+      const auto dt = parseDecimalOrFraction(dtText);
+      // Longer frames would be clamped by the frame loop while the run's clock went on.
+      if (!dt || *dt < kMinFrameTime || *dt > kMaxFrameTime)
+        return refuse(a, dtText, "is not a frame time from 1/1000 to 1/3 of a second");
+      o.dt = *dt;
     } else if (a == "--call") {
       if (!need(i, a, 1)) return std::nullopt;
       const std::string& v = args[++i];
-      auto colon = v.find(':');
-      auto dot = v.rfind('.');
-      ScheduledCall c{};
-      if (colon == std::string::npos || dot == std::string::npos || dot < colon ||
-          !parseNumber(v.substr(0, colon), c.at) || c.at < 0 || dot == colon + 1 || dot + 1 == v.size()) {
-        error = "--call: '" + v + "' is not T:Class.Method";
-        return std::nullopt;
-      }
-      c.className = v.substr(colon + 1, dot - colon - 1);
-      c.method = v.substr(dot + 1);
-      o.calls.push_back(c);
+      const auto colon = v.find(':');
+      const auto dot = v.rfind('.');
+      std::optional<double> at;
+      if (colon != std::string::npos && dot != std::string::npos && dot > colon) at = parseTime(v.substr(0, colon));
+      if (!at || !isIdentifier(v.substr(colon + 1, dot - colon - 1)) || !isIdentifier(v.substr(dot + 1)))
+        return refuse(a, v, "is not T:Class.Method (T " + kTimeRange + "; Class and Method of letters, digits and _)");
+      o.calls.push_back({*at, v.substr(colon + 1, dot - colon - 1), v.substr(dot + 1)});
     } else if (a == "--bot") {
       o.bot = true;
     } else if (a == "--tap") {
       if (!need(i, a, 1)) return std::nullopt;
-      double t = 0;
-      if (!parseNumber(args[++i], t) || t < 0) {
-        error = "--tap: '" + args[i] + "' is not a time in seconds";
-        return std::nullopt;
-      }
-      o.taps.push_back(t);
+      const auto t = parseTime(args[++i]);
+      if (!t) return refuse(a, args[i], "is not a time " + kTimeRange);
+      o.taps.push_back(*t);
     } else if (a == "--click") {
       if (!need(i, a, 1)) return std::nullopt;
       const std::string& v = args[++i];
-      auto colon = v.find(':');
-      ScheduledClick c{};
-      if (colon == std::string::npos || colon + 1 == v.size() || !parseNumber(v.substr(0, colon), c.at) || c.at < 0) {
-        error = "--click: '" + v + "' is not T:PATH";
-        return std::nullopt;
-      }
-      c.path = v.substr(colon + 1);
-      o.clicks.push_back(c);
+      const auto colon = v.find(':');
+      std::optional<double> at;
+      if (colon != std::string::npos) at = parseTime(v.substr(0, colon));
+      if (!at || !isScenePath(std::string_view(v).substr(colon + 1)))
+        return refuse(a, v, "is not T:PATH (T " + kTimeRange + ", PATH a scene path like Canvas/PlayButton)");
+      o.clicks.push_back({*at, v.substr(colon + 1)});
     } else if (a == "--drag") {
       if (!need(i, a, 1)) return std::nullopt;
       const std::string& v = args[++i];
       const auto first = v.find(':');
       const auto last = v.rfind(':');
       const auto middle = last == std::string::npos || last == 0 ? std::string::npos : v.rfind(':', last - 1);
-      ScheduledDrag d{};
-      if (first == std::string::npos || middle == std::string::npos || middle <= first + 1 ||
-          !parseNumber(v.substr(0, first), d.at) || d.at < 0 || !parseNumber(v.substr(middle + 1, last - middle - 1), d.dx) ||
-          !parseNumber(v.substr(last + 1), d.seconds) || d.seconds < 0) {
-        error = "--drag: '" + v + "' is not T:PATH:DX:SECONDS (T and SECONDS 0 or more)";
-        return std::nullopt;
+      std::optional<double> at, dx, seconds;
+      if (first != std::string::npos && middle != std::string::npos && middle > first) {
+        at = parseTime(v.substr(0, first));
+        dx = parseDecimalOrFraction(v.substr(middle + 1, last - middle - 1));
+        seconds = parseTime(v.substr(last + 1));
       }
-      d.path = v.substr(first + 1, middle - first - 1);
-      o.drags.push_back(d);
+      if (!at || !dx || std::abs(*dx) > kMaxDragDistance || !seconds ||
+          !isScenePath(std::string_view(v).substr(first + 1, middle - first - 1)))
+        return refuse(a, v,
+                      "is not T:PATH:DX:SECONDS (T and SECONDS " + kTimeRange + ", DX from -" +
+                          whole(kMaxDragDistance) + " to " + whole(kMaxDragDistance) + " reference pixels)");
+      o.drags.push_back({*at, v.substr(first + 1, middle - first - 1), *dx, *seconds});
     } else if (a == "--trace") {
       if (!need(i, a, 2)) return std::nullopt;
       o.traceFile = args[++i];
+      if (auto why = pathProblem(o.traceFile, "a file")) return refuse(a, o.traceFile, *why);
       o.traceFields = splitList(args[++i]);
-      if (o.traceFields.empty()) {
-        error = "--trace: no fields given";
-        return std::nullopt;
-      }
-    } else if (a == "--report") {
+      if (o.traceFields.empty()) return refuse(a, args[i], "names no fields (give Class.field,...)");
+      if (hasControlCharacter(args[i])) return refuse(a, args[i], "holds a control character");
+    } else if (a == "--report" || a == "--data-dir" || a == "--assets" || a == "--screenshot" || a == "--settings") {
       if (!need(i, a, 1)) return std::nullopt;
-      o.reportFile = args[++i];
-    } else if (a == "--data-dir") {
-      if (!need(i, a, 1)) return std::nullopt;
-      o.dataFolder = args[++i];
-    } else if (a == "--assets") {
-      if (!need(i, a, 1)) return std::nullopt;
-      o.assetFolder = args[++i];
-    } else if (a == "--screenshot") {
-      if (!need(i, a, 1)) return std::nullopt;
-      o.screenshotFile = args[++i];
-      if (o.screenshotFile.empty()) {
-        error = "--screenshot: no file given";
-        return std::nullopt;
-      }
+      const std::string& v = args[++i];
+      const bool folder = a == "--data-dir" || a == "--assets";
+      if (auto why = pathProblem(v, folder ? "a folder" : "a file")) return refuse(a, v, *why);
+      (a == "--report" ? o.reportFile : a == "--data-dir" ? o.dataFolder : a == "--assets" ? o.assetFolder
+                                        : a == "--screenshot" ? o.screenshotFile : o.settings.file) = v;
     } else if (a == "--at") {
       if (!need(i, a, 1)) return std::nullopt;
-      if (!parseNumber(args[++i], o.screenshotAt) || o.screenshotAt < 0) {
-        error = "--at: '" + args[i] + "' is not a time in seconds (0 or more)";
-        return std::nullopt;
-      }
+      atText = args[++i];
+      const auto t = parseTime(atText);
+      if (!t) return refuse(a, atText, "is not a time " + kTimeRange);
+      o.screenshotAt = *t;
       o.screenshotAtGiven = true;
     } else if (a == "--window") {
       if (!need(i, a, 1)) return std::nullopt;
       const std::string& v = args[++i];
       const auto x = v.find('x');
-      double w = 0, h = 0;
-      if (x == std::string::npos || !parseNumber(v.substr(0, x), w) || !parseNumber(v.substr(x + 1), h) || w < 16 ||
-          h < 16 || w > 16384 || h > 16384 || w != std::floor(w) || h != std::floor(h)) {
-        error = "--window: '" + v + "' is not a size like 540x960 (16 to 16384 each way)";
-        return std::nullopt;
+      std::optional<uint64_t> w, h;
+      if (x != std::string::npos) {
+        w = parseWholeNumber(v.substr(0, x));
+        h = parseWholeNumber(v.substr(x + 1));
       }
-      o.windowWidth = static_cast<int>(w);
-      o.windowHeight = static_cast<int>(h);
-    } else if (a == "--settings") {
-      if (!need(i, a, 1)) return std::nullopt;
-      o.settings.file = args[++i];
-      if (o.settings.file.empty()) {
-        error = "--settings: no file given";
-        return std::nullopt;
-      }
+      if (!w || !h || *w < 16 || *h < 16 || *w > 16384 || *h > 16384)
+        return refuse(a, v, "is not a size like 540x960 (16 to 16384 each way)");
+      o.windowWidth = static_cast<int>(*w);
+      o.windowHeight = static_cast<int>(*h);
     } else if (a == "--probe-host" || a == "--ad-game-id" || a == "--store-package" || a == "--web-page") {
       if (!need(i, a, 1)) return std::nullopt;
       const std::string& v = args[++i];
@@ -256,14 +251,11 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
     } else if (a == "--ad") {
       if (!need(i, a, 1)) return std::nullopt;
       auto script = adScriptNamed(args[++i]);
-      if (!script) {
-        error = "--ad: '" + args[i] + "' is not one of completed, skipped, unknown, fail";
-        return std::nullopt;
-      }
+      if (!script) return refuse(a, args[i], "is not one of completed, skipped, unknown, fail");
       o.adScript = *script;
       o.adScriptGiven = true;
     } else {
-      error = "unknown flag '" + a + "' (see --help)";
+      error = "unknown flag '" + printable(a) + "' (see --help)";
       return std::nullopt;
     }
   }
@@ -284,6 +276,15 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
     std::snprintf(text, sizeof text, "--at %g is after the end of the run (--seconds %g)", o.screenshotAt, o.seconds);
     error = text;
     return std::nullopt;
+  }
+  if (o.headless) {
+    // A headless screenshot without --seconds runs until the picture.
+    const bool byAt = !o.screenshotFile.empty() && !o.secondsGiven;
+    const double frames = (byAt ? o.screenshotAt : o.seconds) / o.dt;
+    if (frames > kMaxRunFrames)
+      return refuse(byAt ? "--at" : "--seconds", byAt ? atText : secondsText,
+                    "at a frame time of " + dtText + " s takes " + whole(std::ceil(frames)) + " frames; a run takes at most " +
+                        whole(kMaxRunFrames) + " (a week at 60 a second)");
   }
   return o;
 }

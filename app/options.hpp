@@ -3,10 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/local_ad_service.hpp"
 #include "platform/app/settings.hpp"
+#include "platform/core/time.hpp"
+#include "platform/engine/local_ad_service.hpp"
 
 namespace egg {
+
+// What the command line accepts.
+inline constexpr double kMaxRunSeconds = 7 * 24 * 3600;  // a week: --seconds and every time T
+inline constexpr double kMinFrameTime = 1.0 / 1000;     // --dt
+inline constexpr double kMaxFrameTime = Time::kMaxDelta;  // the frame loop clamps longer frames
+inline constexpr double kMaxRunFrames = kMaxRunSeconds * 60;  // a headless run: a week at 60 a second
+inline constexpr double kMaxDragDistance = 100'000;     // reference pixels
 
 struct ScheduledClick {
   double at;
@@ -57,7 +65,8 @@ struct RunOptions {
   bool adScriptGiven = false;
 };
 
-// Parses argv; on a bad flag or value returns nothing and sets error to a message naming it.
+// Parses argv; on a bad flag or value returns nothing and sets error to a message naming the
+// flag, the value (control characters escaped) and what is wrong with it.
 std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
 const char* usageText();
 

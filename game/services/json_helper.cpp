@@ -29,8 +29,13 @@ std::string shownKey(std::string_view key) {
 }
 
 struct Cut {
-  std::string text;
-  size_t end;  // just past the closing brace
+  size_t start;  // just past the opening brace
+  size_t end;    // just past the closing brace
+  std::string text(std::string_view s) const {
+    std::string t = "{";
+    t.append(s.substr(start, end - start));
+    return t;
+  }
 };
 
 // `start` is just past an opening brace; counts braces until they balance.
@@ -47,9 +52,7 @@ Cut scanObject(std::string_view s, size_t start) {
       --depth;
     ++i;
   }
-  Cut cut{"{", i};
-  cut.text.append(s.substr(start, i - start));
-  return cut;
+  return Cut{start, i};
 }
 
 }  // namespace
@@ -57,17 +60,22 @@ Cut scanObject(std::string_view s, size_t start) {
 std::optional<std::string> JsonHelper::GetJsonObject(std::string_view jsonString, std::string_view handle) {
   auto match = objectPattern(handle).find(jsonString);
   if (!match) return std::nullopt;
-  return scanObject(jsonString, match->end).text;
+  return scanObject(jsonString, match->end).text(jsonString);
 }
 
 std::optional<std::vector<std::string>> JsonHelper::GetJsonObjects(std::string_view jsonString,
                                                                    std::string_view handle) {
-  TextPattern pattern = objectPattern(handle);
+  const TextPattern pattern = objectPattern(handle);
+  // One budget for every search of the call and for reading what they find: each search resumes
+  // where the last match ended, and a pattern that matches often must not earn a fresh budget.
+  TextPattern::Scan scan(pattern, jsonString);
   std::vector<std::string> found;
-  size_t from = 0;
-  while (auto match = pattern.find(jsonString, from)) {
-    found.push_back(scanObject(jsonString, match->end).text);
-    from = TextPattern::resumeAfter(jsonString, *match);
+  while (auto match = scan.next()) {
+    const Cut cut = scanObject(jsonString, match->end);
+    // Objects nested under one key are each read and copied again: a text of such nests would
+    // cost the square of its length.
+    pattern.charge(scan.budget(), cut.end - cut.start);
+    found.push_back(cut.text(jsonString));
   }
   if (found.empty()) return std::nullopt;
   return found;
@@ -90,8 +98,8 @@ std::optional<std::vector<std::string>> JsonHelper::GetJsonObjectArray(std::stri
       ++bracketDepth;
     else if (jsonString[pos] == ']')
       --bracketDepth;
-    Cut cut = scanObject(jsonString, pos);
-    elements.push_back(std::move(cut.text));
+    const Cut cut = scanObject(jsonString, pos);
+    elements.push_back(cut.text(jsonString));
     size_t i = cut.end;
     for (;; ++i) {
       if (i >= jsonString.size()) throw endsEarly(jsonString.size());

@@ -14,7 +14,9 @@ namespace egg {
 //
 // Errors, thrown to the caller:
 //   PatternError (std::invalid_argument)  the key does not make a valid pattern;
-//   PatternSearchError (std::runtime_error) the search ran into its step or memory limit;
+//   PatternSearchError (std::runtime_error) the search ran into its step or memory limit; the steps
+//                                          of one call, over every place the pattern is tried, are
+//                                          bounded by the text's length (TextPattern::budgetFor);
 //   std::out_of_range                      the text ends before the braces balance, or before an
 //                                          array of objects goes on or closes.
 // Nothing is ever read past the end of the text.

@@ -1,12 +1,13 @@
 #include "platform/app/settings.hpp"
 
-#include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <sys/stat.h>
 
+#include <cctype>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/printable.hpp"
 #include "platform/store/data_folder.hpp"
+#include "platform/store/regular_file.hpp"
 
 namespace egg {
 
@@ -30,32 +31,34 @@ std::optional<std::string>* slotOf(SettingsLayer& layer, const std::string& key)
 }  // namespace
 
 std::string settingsValueProblem(const std::string& key, const std::string& v) {
+  const std::string shown = "'" + printable(v) + "'";
   if (key == "adGameId") {
     for (unsigned char c : v)
-      if (c < ' ' || c == 0x7F) return "'" + v + "' holds a control character";
+      if (c < ' ' || c == 0x7F) return shown + " holds a control character";
     return {};
   }
   if (key == "probeHost") {
     // Empty is allowed: no probe is sent and the game reads as offline.
-    if (hasControlOrSpace(v)) return "'" + v + "' holds a space or a control character";
+    if (hasControlOrSpace(v)) return shown + " holds a space or a control character";
     if (v.find("://") != std::string::npos)
-      return "'" + v + "' has a scheme; give the host alone, like example.com or 127.0.0.1:8080";
+      return shown + " has a scheme; give the host alone, like example.com or 127.0.0.1:8080";
     return {};
   }
   if (key == "storePackage") {
     // It goes into an app-store address unencoded, so only a package name's own characters pass.
     if (v.empty()) return "the package identifier is empty";
     for (unsigned char c : v)
-      if (!std::isalnum(c) && c != '.' && c != '_') return "'" + v + "' is not a package identifier like com.maker.game";
+      if (!std::isalnum(c) && c != '.' && c != '_') return shown + " is not a package identifier like com.maker.game";
     return {};
   }
   if (key == "webPage") {
-    if (v.rfind("https://", 0) != 0 || v.size() <= 8) return "'" + v + "' is not a secure web address (https://...)";
-    if (hasControlOrSpace(v)) return "'" + v + "' holds a space or a control character";
+    if (v.rfind("https://", 0) != 0 || v.size() <= 8) return shown + " is not a secure web address (https://...)";
+    if (hasControlOrSpace(v)) return shown + " holds a space or a control character";
     return {};
   }
   if (key == "dataFolder") {
     if (v.empty()) return "the folder is empty";
+    if (hasControlCharacter(v)) return shown + " holds a control character";
     return {};
   }
   return "unknown setting";
@@ -70,14 +73,14 @@ void Settings::apply(const SettingsLayer& l) {
 }
 
 SettingsLayer readSettingsFile(const std::string& path, bool allowDataFolder) {
-  const std::string where = "settings file '" + path + "'";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SettingsError(where + ": cannot be read");
-  std::stringstream text;
-  text << in.rdbuf();
+  const std::string where = "settings file '" + printable(path) + "'";
+  std::string text;
+  std::string why;
+  if (readRegularFile(path, Settings::kMaxFileBytes, text, &why) != RegularFileRead::Ok)
+    throw SettingsError(where + ": cannot be read: " + why);
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(text.str());
+    j = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
     throw SettingsError(where + ": not valid JSON: " + e.what());
   }
@@ -86,7 +89,7 @@ SettingsLayer readSettingsFile(const std::string& path, bool allowDataFolder) {
   for (auto& [key, value] : j.items()) {
     std::optional<std::string>* slot = slotOf(layer, key);
     if (!slot)
-      throw SettingsError(where + ": unknown key '" + key +
+      throw SettingsError(where + ": unknown key '" + printable(key) +
                           "' (known: adGameId, probeHost, storePackage, webPage, dataFolder)");
     if (key == "dataFolder" && !allowDataFolder)
       throw SettingsError(where + ": key 'dataFolder' cannot be set inside the data folder itself");
@@ -112,8 +115,9 @@ Settings resolveSettings(const SettingsFlags& flags, const std::string& dataFold
     s.dataFolder = defaultDataFolder();
 
   const std::string own = s.dataFolder + "/" + Settings::kFileName;
-  std::error_code ec;
-  if (std::filesystem::exists(own, ec)) {
+  // Anything at all under the name is read, so that a folder or a FIFO there is reported.
+  struct stat info {};
+  if (::stat(own.c_str(), &info) == 0) {
     SettingsLayer inFolder = readSettingsFile(own, false);
     // The player's own file configures the played game; a headless run names its host itself.
     if (headless) inFolder.probeHost.reset();

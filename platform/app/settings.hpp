@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,7 @@ struct SettingsFlags {
 
 struct Settings {
   static constexpr const char* kFileName = "settings.json";  // in the data folder
+  static constexpr size_t kMaxFileBytes = 1 << 20;  // a settings file is a few lines; more is refused unread
 
   std::string adGameId = "eggspire-android";   // the game's identifier at the ad service
   std::string probeHost = "example.com";       // answers plain web requests; the connectivity probe
@@ -41,7 +43,8 @@ struct Settings {
 
 // Reads a settings file: a JSON object of text values under the keys adGameId, probeHost,
 // storePackage, webPage and (outside the data folder) dataFolder. Throws SettingsError naming
-// the file, and the key where one is at fault.
+// the file, and the key where one is at fault; a file that is no regular file (a folder, a FIFO,
+// a device) or larger than kMaxFileBytes is refused without being read.
 SettingsLayer readSettingsFile(const std::string& path, bool allowDataFolder);
 
 // Checks one value; empty when it is fine, otherwise why not (without the key's name).

@@ -13,8 +13,10 @@ public:
   static Log& instance();
 
   void line(std::string_view text);
-  // Opens (appends to) the log file; lines written before this are copied in first.
-  bool openFile(const std::string& path);
+  // Opens (appends to) the log file; lines written before this are copied in first. Only a
+  // regular file (or none yet) is opened: a FIFO or a device there is refused, never waited on.
+  // False, with `why` saying why not, when it cannot be opened.
+  bool openFile(const std::string& path, std::string* why = nullptr);
   void closeFile();
   void setEcho(bool toStderr) { echo_ = toStderr; }
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/printable.hpp"
+
 namespace egg {
 
 namespace {
@@ -23,7 +25,7 @@ std::string defaultDataFolder() {
 bool ensureFolder(const std::string& path, std::string* error) {
   namespace fs = std::filesystem;
   auto fail = [&](const std::string& why) {
-    if (error) *error = "cannot create data folder \"" + path + "\": " + why;
+    if (error) *error = "cannot create data folder \"" + printable(path) + "\": " + why;
     return false;
   };
   if (path.empty()) return fail("the path is empty");

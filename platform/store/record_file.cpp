@@ -9,6 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/core/printable.hpp"
+#include "platform/store/regular_file.hpp"
+
 namespace egg {
 namespace {
 
@@ -37,7 +40,18 @@ uint32_t getU32(const uint8_t* p) {
 }
 
 std::string sysError(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::strerror(errno);
+  return what + " " + printable(path) + ": " + std::strerror(errno);
+}
+
+// A fresh file: whatever was left at `path` (a FIFO, say, that would take the record and then be
+// renamed over the save) is removed first, and a folder there makes the create fail.
+std::FILE* createFresh(const std::string& path) {
+  ::unlink(path.c_str());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) ::close(fd);
+  return f;
 }
 
 // The rename is only durable once the folder entry itself reaches the device.
@@ -79,7 +93,7 @@ bool writeRecordFile(const std::string& path, uint32_t typeTag, const std::vecto
     return false;
   };
   if (payload.size() > kRecordMaxPayload) {
-    return fail("cannot write " + path + ": payload of " + std::to_string(payload.size()) + " bytes exceeds the limit of " +
+    return fail("cannot write " + printable(path) + ": payload of " + std::to_string(payload.size()) + " bytes exceeds the limit of " +
                 std::to_string(kRecordMaxPayload));
   }
   std::vector<uint8_t> bytes;
@@ -92,7 +106,7 @@ bool writeRecordFile(const std::string& path, uint32_t typeTag, const std::vecto
   putU32(bytes, recordCrc32(bytes.data(), bytes.size()));
 
   const std::string tmp = path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  std::FILE* f = createFresh(tmp);
   if (!f) return fail(sysError("cannot create", tmp));
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
             ::fsync(::fileno(f)) == 0;
@@ -103,7 +117,7 @@ bool writeRecordFile(const std::string& path, uint32_t typeTag, const std::vecto
   }
   if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
     ok = false;
-    why = "cannot replace " + path + " with " + tmp + ": " + std::strerror(errno);
+    why = "cannot replace " + printable(path) + " with " + printable(tmp) + ": " + std::strerror(errno);
   }
   if (!ok) {
     std::remove(tmp.c_str());
@@ -158,33 +172,24 @@ RecordReadResult parseRecord(const uint8_t* data, size_t size, uint32_t expected
 RecordReadResult readRecordFile(const std::string& path, uint32_t expectedType, std::vector<uint8_t>& payload,
                                 std::string* error) {
   auto result = [&](RecordReadResult r, const std::string& why) {
-    if (error) *error = path + ": " + why;
+    if (error) *error = printable(path) + ": " + why;
     return r;
   };
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    const int err = errno;
-    return result(err == ENOENT ? RecordReadResult::Missing : RecordReadResult::Unreadable, std::strerror(err));
-  }
   constexpr size_t kLimit = kRecordHeaderSize + kRecordMaxPayload + kRecordTrailerSize;
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[4096];
-  for (;;) {
-    const size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    bytes.insert(bytes.end(), chunk, chunk + n);
-    if (bytes.size() > kLimit) {
-      std::fclose(f);
-      return result(RecordReadResult::Unreadable, "larger than the " + std::to_string(kLimit) + "-byte limit");
-    }
-    if (n < sizeof chunk) break;
+  std::string bytes;
+  std::string why;
+  switch (readRegularFile(path, kLimit, bytes, &why)) {
+    case RegularFileRead::Ok: break;
+    case RegularFileRead::Missing: return result(RecordReadResult::Missing, why);
+    // A folder or a FIFO in the file's place is as unusable as a damaged file, and never waited on.
+    case RegularFileRead::NotRegular:
+    case RegularFileRead::TooLarge:
+    case RegularFileRead::Unreadable: return result(RecordReadResult::Unreadable, why);
   }
-  const bool readFailed = std::ferror(f) != 0;
-  const int err = errno;
-  std::fclose(f);
-  if (readFailed) return result(RecordReadResult::Unreadable, std::strerror(err));
 
   std::string detail;
-  const RecordReadResult r = parseRecord(bytes.data(), bytes.size(), expectedType, payload, &detail);
+  const RecordReadResult r =
+      parseRecord(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), expectedType, payload, &detail);
   if (r == RecordReadResult::Ok) {
     if (error) error->clear();
     return r;

@@ -1,9 +1,14 @@
 // Where the engine's services come from: a session wires in every real one, and an engine on its
-// own has stand-ins, so no service is ever absent.
+// own has stand-ins, so no service is ever absent; a launch whose log file cannot be written goes
+// on, and says so.
 #include <gtest/gtest.h>
 
 #include "app/game_session.hpp"
+#include <filesystem>
+#include <string>
+
 #include "platform/ads/null_ad_service.hpp"
+#include "platform/core/log.hpp"
 #include "platform/net/null_web_service.hpp"
 #include "platform/net/web_requests.hpp"
 #include "platform/store/preference_store.hpp"
@@ -52,6 +57,19 @@ TEST(GameSession, BareEngineHasStandInsOfItsOwn) {
   bare.prefs().setInt("PlayerCurrentCoins", 3);
   EXPECT_FALSE(other.prefs().hasKey("PlayerCurrentCoins")) << "each engine has stand-ins of its own";
   EXPECT_NE(&other.addresses(), &bare.addresses());
+}
+
+TEST(GameSession, ALogFileThatCannotBeWrittenIsReported) {
+  test::TempFolder data;
+  std::filesystem::create_directory(data.file("eggspire.log"));
+  GameSession::Setup setup;
+  setup.dataFolder = data.path();
+  GameSession session(setup);
+  bool reported = false;
+  for (const std::string& l : Log::instance().lines())
+    reported |= l == "cannot write the log file " + data.file("eggspire.log") +
+                         ": not a regular file; logging to standard error only";
+  EXPECT_TRUE(reported);
 }
 
 }  // namespace

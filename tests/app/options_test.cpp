@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "app/options.hpp"
 #include "tests/support/game_harness.hpp"
@@ -56,6 +58,123 @@ TEST(CommandLine, BadFlagsAndValuesStopWithExitCodeTwo) {
   EXPECT_EQ(runGame("--headless --seconds 1 --data-dir " + data.path() + " --call 0.5:LevelManager.NoSuchMethod").code, 2);
   // TowerMovement has twelve instances: a call to it names no single component.
   EXPECT_EQ(runGame("--headless --seconds 1 --data-dir " + data.path() + " --call 0.5:TowerMovement.SpawnAndDestroy").code, 2);
+}
+
+// Runs the binary with exactly these arguments (no shell word splitting) and keeps its messages.
+Result runForMessages(const std::vector<std::string>& args) {
+  std::string cmd = std::string(EGGSPIRE_BINARY);
+  for (const std::string& a : args) {
+    cmd += " '";
+    for (char c : a) cmd += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    cmd += "'";
+  }
+  // A guard, not a measure: a value that made the run endless would otherwise hang the suite.
+  cmd = "timeout 60 " + cmd + " 2>&1 >/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  const int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(CommandLine, ValuesOutOfRangeOrOfTheWrongKindAreRefusedByName) {
+  test::TempFolder data, files;
+  const std::string big = files.file("big.json");
+  std::ofstream(big) << "{}" << std::string(Settings::kMaxFileBytes, ' ');
+  const std::string folderSettings = files.file("folder-settings");
+  std::filesystem::create_directories(folderSettings + "/settings.json");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // after "eggspire: "
+  };
+  const std::string time = "from 0 to 604800 seconds";
+  const std::string frameTime = "is not a frame time from 1/1000 to 1/3 of a second";
+  const std::string length = "is not a length of run " + time + " (a week)";
+  const Case cases[] = {
+      {{"--dt", "1e-300"}, "--dt: '1e-300' " + frameTime},
+      {{"--dt", "0x1p-1070"}, "--dt: '0x1p-1070' " + frameTime},
+      {{"--dt", "0.5"}, "--dt: '0.5' " + frameTime},
+      {{"--dt", "1/0"}, "--dt: '1/0' " + frameTime},
+      {{"--seconds", "1e308"}, "--seconds: '1e308' " + length},
+      {{"--seconds", "18446744073709551616"}, "--seconds: '18446744073709551616' " + length},
+      {{"--seconds", "1e308/1e-10"}, "--seconds: '1e308/1e-10' " + length},
+      {{"--seconds", "1/2/3"}, "--seconds: '1/2/3' " + length},
+      {{"--seconds", "nan"}, "--seconds: 'nan' " + length},
+      {{"--seconds", " 5"}, "--seconds: ' 5' " + length},
+      {{"--seconds", "1\x1B[2J"}, "--seconds: '1\\x1B[2J' " + length},
+      {{"--dt", "1/1000", "--seconds", "604800"},
+       "--seconds: '604800' at a frame time of 1/1000 s takes 604800000 frames; a run takes at most 36288000 (a week "
+       "at 60 a second)"},
+      {{"--seed", " -5"}, "--seed: ' -5' is not a whole number from 0 to 18446744073709551615"},
+      {{"--seed", "18446744073709551616"},
+       "--seed: '18446744073709551616' is not a whole number from 0 to 18446744073709551615"},
+      {{"--tap", "604801"}, "--tap: '604801' is not a time " + time},
+      {{"--at", "-1", "--screenshot", "x.png"}, "--at: '-1' is not a time " + time},
+      {{"--call", "1:Level-Manager.GameStart"}, "--call: '1:Level-Manager.GameStart' is not T:Class.Method"},
+      {{"--click", "1:Canvas//PlayButton"}, "--click: '1:Canvas//PlayButton' is not T:PATH"},
+      {{"--drag", "1:Canvas/Shop:1e6:1"}, "--drag: '1:Canvas/Shop:1e6:1' is not T:PATH:DX:SECONDS"},
+      {{"--window", "540.5x960"}, "--window: '540.5x960' is not a size like 540x960"},
+      {{"--data-dir", ""}, "--data-dir: '' is empty: give a folder"},
+      {{"--assets", ""}, "--assets: '' is empty: give a folder"},
+      {{"--report", ""}, "--report: '' is empty: give a file"},
+      {{"--trace", "", "LevelManager.gamePlaying"}, "--trace: '' is empty: give a file"},
+      {{"--trace", files.file("t.jsonl"), ",,"}, "--trace: ',,' names no fields"},
+      {{"--report", "a\nb"}, "--report: 'a\\x0Ab' holds a control character"},
+      {{"--scene", "ga\tme"}, "--scene: 'ga\\x09me' is not a scene name"},
+      {{"--frob\x07"}, "unknown flag '--frob\\x07'"},
+      {{"--settings", "/dev/zero"}, "settings file '/dev/zero': cannot be read: not a regular file: a character device"},
+      {{"--settings", files.path()}, "settings file '" + files.path() + "': cannot be read: not a regular file: a folder"},
+      {{"--settings", big}, "settings file '" + big + "': cannot be read: " + std::to_string(Settings::kMaxFileBytes + 2) +
+                                " bytes, larger than the " + std::to_string(Settings::kMaxFileBytes) + "-byte limit"},
+      {{"--data-dir", folderSettings},
+       "settings file '" + folderSettings + "/settings.json': cannot be read: not a regular file: a folder"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--data-dir", data.path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.message);
+    const Result r = runForMessages(args);
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("eggspire: " + c.message), std::string::npos) << r.out;
+    // The refusals of the command line itself come before anything starts.
+    std::string error;
+    if (!parseOptions(args, error)) {
+      EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+  }
+}
+
+TEST(CommandLine, ValuesAtTheEndsOfTheirRangesAreTaken) {
+  const std::vector<std::vector<std::string>> accepted = {
+      {"--seconds", "604800"},  // a week at 1/60: the most frames a run takes
+      {"--seconds", "0"},
+      {"--dt", "1/1000", "--seconds", "36288"},
+      {"--dt", "0.001"},
+      {"--dt", "1/3"},
+      {"--dt", "3.3e-1"},
+      {"--seed", "0"},
+      {"--seed", "18446744073709551615"},
+      {"--tap", "604800"},
+      {"--call", "0.5:LevelManager.GameStart"},
+      {"--drag", "0:Canvas/Shop/Scroll:-100000:604800"},
+      {"--drag", "1:Canvas/Shop:+40:1/2"},
+      {"--window", "16x16384"},
+      {"--screenshot", "x.png", "--at", "604800"},
+  };
+  for (const auto& extra : accepted) {
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string error;
+    EXPECT_TRUE(parseOptions(args, error)) << extra[0] << " " << extra[1] << ": " << error;
+  }
+  std::string error;
+  auto o = parseOptions({"--headless", "--dt", "1/3", "--seed", "18446744073709551615", "--seconds", "2.5e1"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_DOUBLE_EQ(o->dt, 1.0 / 3);
+  EXPECT_EQ(o->seed, 18446744073709551615ull);
+  EXPECT_DOUBLE_EQ(o->seconds, 25);
 }
 
 TEST(CommandLine, AWindowedStartThatCannotGoOnSaysWhyWhicheverPartFails) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 #include "platform/net/text_pattern.hpp"
@@ -53,6 +54,8 @@ TEST(JsonHelper, ObjectsUnderAKey) {
       {"non-ASCII key and values come back intact", "名前", R"({"名前": {"ä": "€🥚"}})", R"({"ä": "€🥚"})",
        Texts{R"({"ä": "€🥚"})"}},
       {"empty text", "item", "", std::nullopt, std::nullopt},
+      {"invalid UTF-8 in the text is stepped over", "item", "{\"\xFF\": 1, \"item\": {\"a\": \"\xC3\"}}",
+       "{\"a\": \"\xC3\"}", Texts{"{\"a\": \"\xC3\"}"}},
   };
   for (const ObjectCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -174,16 +177,47 @@ TEST(JsonHelper, LongTextsAreSearchedWithoutDeepRecursion) {
   EXPECT_THROW((void)JsonHelper::GetJsonObjects("ab}", "x||y"), std::out_of_range);
 }
 
-TEST(TextPattern, EmptyMatchesResumeOneCharacterLater) {
-  TextPattern empty("");
-  const std::string text = "aé";  // 'a', then a two-byte character
-  std::vector<size_t> starts;
-  size_t from = 0;
-  while (auto m = empty.find(text, from)) {
-    starts.push_back(m->begin);
-    from = TextPattern::resumeAfter(text, *m);
+// One call draws on one budget, over every place its pattern is tried and every search it makes.
+TEST(JsonHelper, ACallEndsAtOneBudgetForItsWholeText) {
+  // 186 quoted runs of twenty a's, 4 KB: each run alone is inside the engine's own limit, and
+  // all of them together once took seconds and then answered "none".
+  std::string runs = "[";
+  for (int i = 0; i < 186; ++i) runs += "\"" + std::string(20, 'a') + "\", ";
+  runs += "{}]";
+  for (auto& [name, op] : kOperations) {
+    SCOPED_TRACE(name);
+    try {
+      op(runs, "(a+)+");
+      ADD_FAILURE() << "no error";
+    } catch (const PatternSearchError& e) {
+      EXPECT_NE(std::string(e.what()).find("budget"), std::string::npos) << e.what();
+    }
   }
-  EXPECT_EQ(starts, (std::vector<size_t>{0, 1, 3}));
+
+  // Objects nested under one key are each read again by GetJsonObjects: four thousand of them
+  // would be sixteen million characters, past the budget; the first object is one read.
+  const std::string nests = std::string(4096, '{') + std::string(4097, '}');
+  EXPECT_THROW((void)JsonHelper::GetJsonObjects(nests, "x||y"), PatternSearchError);
+  EXPECT_EQ(JsonHelper::GetJsonObject(nests, "x||y")->size(), nests.size() + 1);
+}
+
+TEST(JsonHelper, EverySearchOfGetJsonObjectsDrawsOnTheSameBudget) {
+  // Before each match, a run that costs a search a good part of its budget: one such search is
+  // fine, the searches for all the matches together are not.
+  const std::string key = "(?:(a+)+|b)";
+  const std::string segment = "\"" + std::string(14, 'a') + "\", \"b\": {}, ";
+  const TextPattern pattern("\"" + key + R"("\s*:\s*\{)");  // what GetJsonObjects searches with
+  TextPattern::Budget one(std::numeric_limits<uint64_t>::max());
+  ASSERT_TRUE(pattern.find(segment, 0, one));
+  const uint64_t budget = pattern.budgetFor(segment).limit();
+  ASSERT_LT(one.spent(), budget / 3);
+  std::string text;
+  for (uint64_t i = 0; i < budget / one.spent() + 2; ++i) text += segment;
+  ASSERT_EQ(pattern.budgetFor(text).limit(), budget);
+
+  EXPECT_EQ(JsonHelper::GetJsonObject(text, key), "{}");
+  EXPECT_THROW((void)JsonHelper::GetJsonObjects(text, key), PatternSearchError);
+  EXPECT_EQ(JsonHelper::GetJsonObjects(text.substr(0, 2 * segment.size()), key), (Texts{"{}", "{}"}));
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // it holds exactly one player record.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "game/player/coin_counter.hpp"
 #include "game/services/save_manager.hpp"
@@ -70,6 +74,31 @@ TEST(SaveManager, DamagedOrForeignFilesLeaveTheCountAlone) {
     sm.Load();
     EXPECT_EQ(CoinCounter::coinCount, 42) << bytes.size();
     EXPECT_TRUE(logged("Game Data not loaded")) << bytes.size();
+    EXPECT_FALSE(logged("Game Data Loaded"));
+  }
+}
+
+TEST(SaveManager, AFifoOrAFolderInPlaceOfTheSaveIsReportedAndIgnored) {
+  GameHarness h;
+  h.start().frames(1);
+  auto& sm = h.one<SaveManager>();
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      // Opened as a file, a FIFO would hold the load until something wrote to it.
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(sm.savePath());
+    c.make(sm.savePath());
+    CoinCounter::coinCount = 42;
+    Log::instance().clearKept();
+    sm.Load();
+    EXPECT_EQ(CoinCounter::coinCount, 42);
+    EXPECT_TRUE(logged("Game Data not loaded: " + sm.savePath() + ": not a regular file: " + c.what));
     EXPECT_FALSE(logged("Game Data Loaded"));
   }
 }

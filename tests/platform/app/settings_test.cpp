@@ -2,7 +2,11 @@
 // headless runs naming no host; bad files and flags stopping with the file (or flag) and key.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/headless_runner.hpp"
@@ -93,6 +97,69 @@ TEST(Settings, BadFilesNameTheFileAndTheKey) {
   SettingsFlags missing;
   missing.file = data.path() + "/absent.json";
   EXPECT_THROW(resolveSettings(missing, data.path(), false), SettingsError);
+}
+
+TEST(Settings, OnlyRegularFilesOfAtMostAMebibyteAreRead) {
+  TempFolder data, elsewhere;
+  const std::string own = data.path() + "/settings.json";
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    std::string mustMention;
+  } cases[] = {
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "not a regular file: a folder"},
+      // Opened as a file, a FIFO would hold the launch until something wrote to it.
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file: a FIFO"},
+      {"too large",
+       [](const std::string& p) { write(p, "{}" + std::string(Settings::kMaxFileBytes, ' ')); },
+       std::to_string(Settings::kMaxFileBytes + 2) + " bytes, larger than the " +
+           std::to_string(Settings::kMaxFileBytes) + "-byte limit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(own);
+    c.make(own);
+    try {
+      resolveSettings({}, data.path(), false);
+      ADD_FAILURE() << "read";
+    } catch (const SettingsError& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find("settings file '" + own + "': cannot be read: " + c.mustMention), std::string::npos) << m;
+    }
+  }
+  SettingsFlags endless;
+  endless.file = "/dev/zero";  // read to its end, it never ends
+  EXPECT_THROW(resolveSettings(endless, elsewhere.path(), false), SettingsError);
+
+  // A mebibyte exactly is still a settings file.
+  std::filesystem::remove_all(own);
+  const std::string value = R"({"adGameId": "padded"})";
+  write(own, value + std::string(Settings::kMaxFileBytes - value.size(), '\n'));
+  EXPECT_EQ(resolveSettings({}, data.path(), false).adGameId, "padded");
+}
+
+TEST(Settings, ControlCharactersInValuesAndNamesAreShownEscaped) {
+  TempFolder data;
+  write(data.path() + "/settings.json", "{\"adGameId\": \"a\\u001b[2Jb\"}");
+  try {
+    resolveSettings({}, data.path(), false);
+    ADD_FAILURE() << "a control character was taken";
+  } catch (const SettingsError& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("'a\\x1B[2Jb' holds a control character"), std::string::npos) << m;
+    EXPECT_EQ(m.find('\x1B'), std::string::npos) << m;
+  }
+  std::string error;
+  EXPECT_FALSE(parse({"--headless", "--ad-game-id", "x\x07y"}, error));
+  EXPECT_EQ(error, "--ad-game-id: 'x\\x07y' holds a control character");
+  SettingsFlags named;
+  named.file = data.path() + "/new\nline.json";
+  try {
+    resolveSettings(named, data.path(), false);
+    ADD_FAILURE() << "a missing file was read";
+  } catch (const SettingsError& e) {
+    EXPECT_NE(std::string(e.what()).find("/new\\x0Aline.json': cannot be read"), std::string::npos) << e.what();
+  }
 }
 
 TEST(Settings, FlagsReachTheGameThroughTheEngine) {

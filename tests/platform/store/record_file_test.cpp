@@ -2,6 +2,7 @@
 #include "platform/store/record_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -107,13 +108,19 @@ TEST_F(RecordFileTest, FilesThatCannotBeOpenedOrAreTooLarge) {
   const std::string huge = dir.file("huge.dat");
   { std::ofstream(huge, std::ios::binary); }
   fs::resize_file(huge, kRecordMaxPayload + 1024);  // sparse: costs no disk
+  const std::string fifo = dir.file("fifo.dat");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const struct {
     std::string path;
     RecordReadResult expected;
+    std::string why;
   } cases[] = {
-      {dir.file("absent.dat"), RecordReadResult::Missing},
-      {dir.path(), RecordReadResult::Unreadable},  // a folder
-      {huge, RecordReadResult::Unreadable},
+      {dir.file("absent.dat"), RecordReadResult::Missing, "No such file"},
+      {dir.path(), RecordReadResult::Unreadable, "not a regular file: a folder"},
+      {huge, RecordReadResult::Unreadable, "-byte limit"},
+      // Opened as a file, a FIFO would wait for a writer forever.
+      {fifo, RecordReadResult::Unreadable, "not a regular file: a FIFO"},
+      {"/dev/zero", RecordReadResult::Unreadable, "not a regular file: a character device"},
   };
   for (const auto& c : cases) {
     Bytes payload = {7};
@@ -121,7 +128,28 @@ TEST_F(RecordFileTest, FilesThatCannotBeOpenedOrAreTooLarge) {
     EXPECT_EQ(readRecordFile(c.path, kPlayerTag, payload, &error), c.expected) << c.path;
     EXPECT_EQ(payload, Bytes{7}) << c.path;
     EXPECT_EQ(error.rfind(c.path + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
   }
+}
+
+TEST_F(RecordFileTest, WhateverIsLeftWhereTheTemporaryFileGoesIsReplaced) {
+  // A FIFO there would take the record (or wait for a reader) and then be renamed over the save.
+  const std::string tmp = path + ".tmp";
+  ASSERT_EQ(::mkfifo(tmp.c_str(), 0600), 0);
+  std::string error;
+  ASSERT_TRUE(writeRecordFile(path, kPlayerTag, {1, 2, 3}, &error)) << error;
+  EXPECT_TRUE(fs::is_regular_file(path));
+  EXPECT_FALSE(fs::exists(tmp));
+  Bytes got;
+  EXPECT_EQ(readRecordFile(path, kPlayerTag, got, &error), RecordReadResult::Ok) << error;
+  EXPECT_EQ(got, (Bytes{1, 2, 3}));
+
+  // A folder cannot be cleared away: the write fails, naming it, and the old save stays.
+  fs::create_directory(tmp);
+  EXPECT_FALSE(writeRecordFile(path, kPlayerTag, {9}, &error));
+  EXPECT_NE(error.find(tmp), std::string::npos) << error;
+  EXPECT_EQ(readRecordFile(path, kPlayerTag, got, &error), RecordReadResult::Ok) << error;
+  EXPECT_EQ(got, (Bytes{1, 2, 3}));
 }
 
 TEST_F(RecordFileTest, DamagedFilesAreRecognised) {
