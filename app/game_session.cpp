@@ -29,6 +29,8 @@ GameSession::GameSession(const Setup& setup)
       assetFolder_(setup.assetFolder.empty() ? builtInAssetFolder() : setup.assetFolder) {
   std::string error;
   if (!ensureFolder(dataFolder_, &error)) throw std::runtime_error(error);
+  folderLock_ = DataFolderLock::take(dataFolder_, &error);
+  if (!folderLock_) throw std::runtime_error(error);
   Log::instance().clearKept();
   Log::instance().openFile(dataFolder_ + "/eggspire.log");
   prefs_ = PreferenceStore::open(dataFolder_ + "/preferences.db");
