@@ -30,6 +30,8 @@ GameSession::GameSession(const Setup& setup)
       assetFolder_(setup.assetFolder.empty() ? builtInAssetFolder() : setup.assetFolder) {
   std::string error;
   if (!ensureFolder(dataFolder_, &error)) throw std::runtime_error(error);
+  folderLock_ = DataFolderLock::take(dataFolder_, &error);
+  if (!folderLock_) throw std::runtime_error(error);
   Log::instance().clearKept();
   const std::string logPath = dataFolder_ + "/eggspire.log";
   // The game runs on without its log file, but says so: the lines still reach standard error.

@@ -9,6 +9,7 @@
 
 namespace egg {
 
+class DataFolderLock;
 class PreferenceStore;
 class RenderWorld;
 class PhysicsWorld;
@@ -48,6 +49,7 @@ private:
 
   std::string dataFolder_;
   std::string assetFolder_;
+  std::unique_ptr<DataFolderLock> folderLock_;  // released last, once everything is written
   // The services wired into the engine outlive it; its worlds live in its scene and go first.
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<AddressOpener> addresses_;

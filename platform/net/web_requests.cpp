@@ -114,10 +114,10 @@ std::string startTransfer(CURLM* multi, WebTransfer& t) {
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_DEFAULT_PROTOCOL, "http");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  // A redirect could lead a request from its host to any other, the machine's own services
+  // included; the game's addresses answer directly, so none is followed.
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(e, CURLOPT_USERAGENT, "Eggspire");
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t.options.connectTimeoutMs);
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.options.totalTimeoutMs);
@@ -142,12 +142,15 @@ void finishTransfer(WebWorkerState& s, WebTransfer& t, CURLcode code) {
   long status = 0;
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   std::string error;
+  char* redirect = nullptr;
   if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
     error = "answer longer than " + std::to_string(t.options.maxBytes) + " bytes";
   else if (code != CURLE_OK)
     error = trimmed(t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(code)));
   else if (status >= 400)
     error = "HTTP " + std::to_string(status);
+  else if (curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
+    error = "HTTP " + std::to_string(status) + ": redirect to " + redirect + " not followed";
   endTransfer(s.multi, t);
   t.progress.store(1.f, std::memory_order_relaxed);
   publish(s, t, static_cast<int>(status), std::move(error));
@@ -240,6 +243,7 @@ std::shared_ptr<WebRequest> WebRequests::start(std::string url, const RequestOpt
   auto transfer = std::make_shared<WebTransfer>();
   transfer->url = std::move(url);
   transfer->options = options;
+  transfer->options.maxBytes = std::min(options.maxBytes, kMaxAnswerBytes);
   {
     std::lock_guard lock(shared_->mutex);
     shared_->incoming.push_back(transfer);

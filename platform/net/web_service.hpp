@@ -5,10 +5,14 @@
 
 namespace egg {
 
+// No answer is kept beyond this: the game's answers are a few kilobytes, and an endless one
+// would otherwise grow until memory runs out.
+constexpr size_t kMaxAnswerBytes = 256u << 10;
+
 struct RequestOptions {
   long connectTimeoutMs = 5000;  // reaching the host, name lookup included; 0: no limit
   long totalTimeoutMs = 10000;   // the whole request; 0: no limit
-  size_t maxBytes = 32u << 20;   // a longer answer fails rather than filling memory
+  size_t maxBytes = kMaxAnswerBytes;  // a longer answer fails; never more than kMaxAnswerBytes
 };
 
 // One web GET. The game reads it on the main thread; what it shows changes only inside
@@ -20,8 +24,9 @@ public:
   // 0 until the answer's headers arrive, then bytes received / content length (0.5 while the
   // length is unknown), 1 once done.
   float progress() const { return progress_; }
-  // Empty on success. "HTTP 404" for a status of 400 and above, otherwise the transfer's own
-  // error text (refused connection, time-out, bad address...).
+  // Empty on success. "HTTP 404" for a status of 400 and above, "HTTP 302: redirect to <address>
+  // not followed", "answer longer than <n> bytes", otherwise the transfer's own error text
+  // (refused connection, time-out, bad address...).
   const std::string& error() const { return error_; }
   int status() const { return status_; }  // 0 when no answer came
   const std::string& text() const { return text_; }

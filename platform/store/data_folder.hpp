@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 namespace egg {
@@ -10,5 +11,23 @@ std::string defaultDataFolder();
 // Creates `path` and any missing parents. False (with a message naming the path) when it
 // cannot be created or exists as something other than a folder.
 bool ensureFolder(const std::string& path, std::string* error);
+
+// An advisory lock on `eggspire.lock` in a data folder, held for a session's life: two copies
+// of the game on one folder would each write their own coins over the other's.
+class DataFolderLock {
+public:
+  // Null, with "another copy of Eggspire is using <folder>", while another holder has it. A
+  // folder that takes no lock file (read-only) is not locked: nothing there can be written either.
+  static std::unique_ptr<DataFolderLock> take(const std::string& folder, std::string* error);
+  ~DataFolderLock();
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+
+private:
+  explicit DataFolderLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
 
 }  // namespace egg

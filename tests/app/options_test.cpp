@@ -1,11 +1,16 @@
 // The headless runner as a player or a script starts it: flags, exit codes, report and trace.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -21,8 +26,8 @@ struct Result {
   std::string out;
 };
 
-Result runGame(const std::string& args) {
-  std::string cmd = std::string(EGGSPIRE_BINARY) + " " + args + " 2>/dev/null";
+Result runGame(const std::string& args, const char* stderrTo = "/dev/null") {
+  std::string cmd = std::string(EGGSPIRE_BINARY) + " " + args + " 2>" + stderrTo;
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf{};
@@ -278,6 +283,40 @@ TEST(CommandLine, SameSeedSameRun) {
   Result r3 = runGame("--headless --seconds 2 --seed 10 --data-dir " + b.path());
   EXPECT_EQ(towers(r1.out), towers(r2.out));
   EXPECT_NE(towers(r1.out), towers(r3.out));
+}
+
+TEST(CommandLine, ASecondCopyOnTheSameDataFolderDoesNotStart) {
+  test::TempFolder data;
+  // The first copy plays a run far longer than the test and is stopped at its end.
+  const std::string binary = EGGSPIRE_BINARY;
+  const std::string dataDir = data.path();
+  std::vector<std::string> args = {binary, "--headless", "--seconds", "86400", "--data-dir", dataDir};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t first = 0;
+  ASSERT_EQ(posix_spawn(&first, binary.c_str(), &quiet, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&quiet);
+  // Its log file opens once it holds the folder.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!std::filesystem::exists(data.file("eggspire.log")) && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  const Result second = runGame("--headless --seconds 1 --data-dir " + dataDir, "&1");
+  int status = 0;
+  EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first copy ended before the second started";
+  kill(first, SIGTERM);
+  waitpid(first, &status, 0);
+  EXPECT_EQ(second.code, 2);
+  EXPECT_NE(second.out.find("eggspire: another copy of Eggspire is using " + dataDir), std::string::npos)
+      << second.out;
+
+  const Result afterwards = runGame("--headless --seconds 1 --data-dir " + dataDir);
+  EXPECT_EQ(afterwards.code, 0);
 }
 
 }  // namespace

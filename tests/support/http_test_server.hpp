@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -52,6 +53,8 @@ public:
     bool withLength = true;                // Content-Length; without it the body ends with the connection
     size_t holdAfter = std::string::npos;  // send this many body bytes, then wait for release()
     bool silent = false;                   // read the request and never answer
+    std::string location{};                // a Location header, for a redirect status
+    bool endless = false;                  // a chunked body of `body` over and over, never ending
   };
   using Handler = std::function<Reply(const std::string& target)>;
 
@@ -156,6 +159,9 @@ private:
     switch (status) {
       case 200: return "OK";
       case 204: return "No Content";
+      case 301: return "Moved Permanently";
+      case 302: return "Found";
+      case 307: return "Temporary Redirect";
       case 404: return "Not Found";
       case 500: return "Internal Server Error";
       default: return "Status";
@@ -186,9 +192,24 @@ private:
       return;
     }
     std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + reason(r.status) + "\r\n";
-    if (r.withLength) out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+    if (!r.location.empty()) out += "Location: " + r.location + "\r\n";
+    if (r.endless)
+      out += "Transfer-Encoding: chunked\r\n";
+    else if (r.withLength)
+      out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
     if (!sendAll(fd, out, false)) return;
+    if (r.endless) {
+      char size[32];
+      std::snprintf(size, sizeof size, "%zx\r\n", r.body.size());
+      const std::string chunk = size + r.body + "\r\n";
+      // Ends only when the client hangs up (a send fails) or the server stops.
+      while (sendAll(fd, chunk, true)) {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+      }
+      return;
+    }
     std::string_view body = r.body;
     size_t first = std::min(r.holdAfter, body.size());
     if (!sendAll(fd, body.substr(0, first), true)) return;

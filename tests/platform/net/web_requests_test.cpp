@@ -191,6 +191,62 @@ TEST_F(WebRequestsTest, AnswerLongerThanTheLimitFails) {
   }
 }
 
+TEST_F(WebRequestsTest, NoAnswerGrowsPastTheCapWhateverTheRequestAsks) {
+  HttpTestServer server([](const std::string& target) {
+    Reply r{200, std::string(target == "/endless" ? 1000 : kMaxAnswerBytes + 1, 'e')};
+    r.endless = target == "/endless";  // chunks for ever: only the client can end it
+    r.withLength = target == "/with-length";
+    return r;
+  });
+  RequestOptions roomy;
+  roomy.maxBytes = 64u << 20;
+  for (const char* target : {"/endless", "/with-length", "/without-length"}) {
+    for (const RequestOptions& options : {RequestOptions{}, roomy}) {
+      SCOPED_TRACE(std::string(target) + " asking for " + std::to_string(options.maxBytes));
+      auto r = web.get(server.url(target), options);
+      pollUntilDone(web, *r);
+      ASSERT_TRUE(r->done());
+      EXPECT_EQ(r->error(), "answer longer than " + std::to_string(kMaxAnswerBytes) + " bytes");
+      EXPECT_LE(r->text().size(), kMaxAnswerBytes);
+    }
+  }
+}
+
+TEST_F(WebRequestsTest, RedirectsAreNotFollowedAndTheErrorSaysWhere) {
+  HttpTestServer elsewhere([](const std::string&) { return Reply{200, "not for the game"}; });
+  struct Case {
+    int status;
+    std::string location;
+    std::string followed;  // the address the redirect names, made absolute
+  };
+  std::vector<Case> cases;
+  HttpTestServer server([&](const std::string& target) {
+    const Case& c = cases.at(std::stoul(target.substr(1)));
+    Reply r{c.status, "moved"};
+    r.location = c.location;
+    return r;
+  });
+  const std::string there = elsewhere.url("/probe");
+  cases = {
+      {302, there, there},                                                            // another port
+      {301, "http://localhost:" + std::to_string(elsewhere.port()) + "/p", "http://localhost:" +
+                                                                     std::to_string(elsewhere.port()) + "/p"},  // another host
+      {307, "https://" + elsewhere.hostAndPort() + "/s", "https://" + elsewhere.hostAndPort() + "/s"},  // another scheme
+      {302, "/again", server.url("/again")},                                          // the same host and port
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].location);
+    auto r = web.get(server.url("/" + std::to_string(i)));
+    pollUntilDone(web, *r);
+    ASSERT_TRUE(r->done());
+    EXPECT_EQ(r->status(), cases[i].status);
+    EXPECT_EQ(r->error(), "HTTP " + std::to_string(cases[i].status) + ": redirect to " + cases[i].followed +
+                              " not followed");
+  }
+  EXPECT_TRUE(elsewhere.targets().empty());
+  EXPECT_EQ(server.targets(), (std::vector<std::string>{"/0", "/1", "/2", "/3"}));
+}
+
 TEST_F(WebRequestsTest, ManyRequestsRunSideBySide) {
   HttpTestServer server([](const std::string& target) {
     Reply r{200, "answer to " + target};
