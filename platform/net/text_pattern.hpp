@@ -96,6 +96,8 @@ public:
   class Scan {
   public:
     Scan(const TextPattern& pattern, std::string_view text);
+    // The scan keeps a view of the text: a temporary would be gone before the first match.
+    Scan(const TextPattern& pattern, std::string&& text) = delete;
     // Throws PatternSearchError, as find does.
     std::optional<Match> next();
     Budget& budget() { return budget_; }
