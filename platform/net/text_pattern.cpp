@@ -70,7 +70,7 @@ uint64_t longestCapture(const pcre2_callout_block& b) {
 }
 
 // One find: the budget it draws on and where the engine stood at the last callout.
-struct Search {
+struct SearchState {
   std::string_view pattern;
   uint64_t* spent;
   uint64_t limit;
@@ -80,7 +80,7 @@ struct Search {
 
 // Called before every item the engine tries, at every starting point.
 int chargeStep(pcre2_callout_block* b, void* data) {
-  Search& s = *static_cast<Search*>(data);
+  SearchState& s = *static_cast<SearchState*>(data);
   const size_t at = b->current_position;
   if (b->callout_flags & PCRE2_CALLOUT_STARTMATCH) s.last = b->start_match;
   // How far the engine moved since the last item is what it read meanwhile: a repeat running ahead,
@@ -191,8 +191,8 @@ std::optional<TextPattern::Match> TextPattern::search(std::string_view text, siz
   std::unique_ptr<pcre2_match_context, MatchContextFree> context(pcre2_match_context_copy(impl_->context));
   std::unique_ptr<pcre2_match_data, MatchDataFree> data(pcre2_match_data_create_from_pattern(impl_->code, nullptr));
   if (!context || !data) throw std::bad_alloc();
-  Search search{source_, &budget.spent_, budget.limit_};
-  pcre2_set_callout(context.get(), chargeStep, &search);
+  SearchState state{source_, &budget.spent_, budget.limit_};
+  pcre2_set_callout(context.get(), chargeStep, &state);
   // An empty view may carry a null pointer; the engine wants a real address even for no bytes.
   const char* subject = text.data() ? text.data() : "";
   const int rc = utf8 ? pcre2_match(impl_->strict, reinterpret_cast<PCRE2_SPTR>(subject), text.size(), from,
@@ -204,7 +204,7 @@ std::optional<TextPattern::Match> TextPattern::search(std::string_view text, siz
     return Match{ov[0], ov[1] < ov[0] ? ov[0] : ov[1]};
   }
   if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
-  if (search.gaveUp) throw budgetSpent(budget);
+  if (state.gaveUp) throw budgetSpent(budget);
   throw PatternSearchError("search for \"" + shown(source_) + "\" failed: " + pcreMessage(rc));
 }
 

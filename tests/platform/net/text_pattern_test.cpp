@@ -164,8 +164,8 @@ TEST(TextPattern, AScanFindsEveryMatchOnOneBudget) {
 
   // Invalid UTF-8 makes the engine look for invalid sequences over the rest of the text at every
   // search; those looks are charged, so the same scan ends at the budget.
-  const std::string invalidText = "\xFF" + text;  // a scan holds a view: the text must outlive it
-  TextPattern::Scan invalid(pattern, invalidText);
+  const std::string stray = "\xFF" + text;
+  TextPattern::Scan invalid(pattern, stray);
   EXPECT_THROW(while (invalid.next()) {}, PatternSearchError);
   EXPECT_TRUE(invalid.budget().exhausted());
 }
