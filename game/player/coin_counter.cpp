@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "game/services/preference_keys.hpp"
+#include "platform/core/math.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/ui/ui_widgets.hpp"
@@ -46,9 +47,10 @@ void CoinCounter::setBalance(int coins) {
   engine().prefs().setInt(prefkey::PlayerCurrentCoins, coinCount);
 }
 
-void CoinCounter::AddCoins() { setBalance(coinCount + 1); }
-void CoinCounter::AddTenCoins() { setBalance(coinCount + 10); }
-void CoinCounter::AddCoinsTest() { setBalance(coinCount + 1000); }
+// Balances hold at the int limits: one more coin must not turn a full wallet negative.
+void CoinCounter::AddCoins() { setBalance(saturatingAdd(coinCount, 1)); }
+void CoinCounter::AddTenCoins() { setBalance(saturatingAdd(coinCount, 10)); }
+void CoinCounter::AddCoinsTest() { setBalance(saturatingAdd(coinCount, 1000)); }
 
 // Two steps on purpose: a balance of 20 or less is wiped, not just cut by ten.
 void CoinCounter::QuitCoins() {
@@ -58,7 +60,7 @@ void CoinCounter::QuitCoins() {
 
 void CoinCounter::ResetCoins() { setBalance(0); }
 // No floor: a negative balance is shown and stored with its sign.
-void CoinCounter::SpendCoins() { setBalance(coinCount - 1); }
+void CoinCounter::SpendCoins() { setBalance(saturatingAdd(coinCount, -1)); }
 
 void CoinCounter::BuyCharacter() {
   if (coinCount >= 1000) setBalance(coinCount - 1000);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "game/services/preference_keys.hpp"
+#include "platform/core/math.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/ui/ui_widgets.hpp"
@@ -48,10 +49,11 @@ void GoldeEggCounter::setBalance(int eggs) {
   engine().prefs().setInt(prefkey::PlayerGoldenEggs, eggCount);
 }
 
-void GoldeEggCounter::RewardEgg() { setBalance(eggCount + 1); }
-void GoldeEggCounter::AddEggs() { setBalance(eggCount + 1); }
-void GoldeEggCounter::BuyEggs() { setBalance(eggCount + 10); }
+// Held at the int limits, like the coins.
+void GoldeEggCounter::RewardEgg() { setBalance(saturatingAdd(eggCount, 1)); }
+void GoldeEggCounter::AddEggs() { setBalance(saturatingAdd(eggCount, 1)); }
+void GoldeEggCounter::BuyEggs() { setBalance(saturatingAdd(eggCount, 10)); }
 // Unchecked: the game-over menu only calls it while canContinue holds, and that flag lags a frame.
-void GoldeEggCounter::SpendEggs() { setBalance(eggCount - 1); }
+void GoldeEggCounter::SpendEggs() { setBalance(saturatingAdd(eggCount, -1)); }
 
 }  // namespace egg

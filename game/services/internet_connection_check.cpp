@@ -50,6 +50,10 @@ Routine InternetConnectionCheck::CheckRoutine() {
 }
 
 Routine InternetConnectionCheck::checkInternetConnection() {
+  // Offline, every game over would otherwise add a loop that probes for good.
+  if (!gameOverProbe.expired()) co_return;
+  const auto probing = std::make_shared<const char>(0);
+  gameOverProbe = probing;
   while (!adsInitialized) {
     const double start = time().fixedTime;
     std::shared_ptr<WebRequest> probe = request(true);

@@ -10,7 +10,8 @@ class LevelManager;
 class WebRequest;
 
 // Watches whether the internet can be reached: a probe every 2 seconds shows or hides the
-// no-internet panel, and each game over probes until one succeeds, which lets the ads in.
+// no-internet panel, and each game over probes until one succeeds, which lets the ads in. One
+// game-over probe at a time: an entry while one still probes leaves it to that one.
 class InternetConnectionCheck final : public Component {
 public:
   static constexpr double kFirstProbe = 0.3, kProbeInterval = 2.0;
@@ -22,6 +23,8 @@ public:
 
 private:
   Ref<LevelManager> manager;
+  // Held by the running game-over probe; expires when its routine ends, however it ends.
+  std::weak_ptr<const char> gameOverProbe;
 
 public:
   ObjectRef no_internet;

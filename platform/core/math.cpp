@@ -1,10 +1,17 @@
 #include "platform/core/math.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <glm/gtx/euler_angles.hpp>
 
 namespace egg {
+
+int saturatingAdd(int a, int b) {
+  if (b > 0 && a > INT_MAX - b) return INT_MAX;
+  if (b < 0 && a < INT_MIN - b) return INT_MIN;
+  return a + b;
+}
 
 float clamp01(float t) { return std::clamp(t, 0.f, 1.f); }
 float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }

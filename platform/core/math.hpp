@@ -13,6 +13,9 @@ inline constexpr vec3 kUp{0, 1, 0};
 inline constexpr vec3 kForward{0, 0, 1};
 inline constexpr vec3 kRight{1, 0, 0};
 
+// a + b held at the int limits instead of overflowing.
+int saturatingAdd(int a, int b);
+
 float clamp01(float t);
 float lerp(float a, float b, float t);           // t clamped to 0..1
 float moveTowards(float current, float target, float maxDelta);

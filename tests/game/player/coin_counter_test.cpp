@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -131,6 +132,13 @@ TEST_F(WalletTest, EveryCoinOperationStoresTheNewBalanceAtOnce) {
       {"QuitCoins", 21, 11},      {"QuitCoins", 35, 25},      {"QuitCoins", -4, 0},
       {"ResetCoins", 42, 0},      {"SpendCoins", 0, -1},      {"SpendCoins", 12, 11},
       {"BuyCharacter", 1000, 0},  {"BuyCharacter", 1500, 500},
+      // A full wallet stays full; no floor but the int's own for a spend without a check.
+      {"AddCoins", INT_MAX, INT_MAX},           {"AddCoins", INT_MAX - 1, INT_MAX},
+      {"AddTenCoins", INT_MAX - 3, INT_MAX},    {"AddTenCoins", INT_MAX - 10, INT_MAX},
+      {"AddCoinsTest", INT_MAX - 999, INT_MAX}, {"AddCoinsTest", INT_MAX - 1000, INT_MAX},
+      {"SpendCoins", INT_MIN, INT_MIN},         {"SpendCoins", INT_MAX, INT_MAX - 1},
+      {"QuitCoins", INT_MAX, INT_MAX - 10},     {"QuitCoins", INT_MIN, 0},
+      {"BuyCharacter", INT_MAX, INT_MAX - 1000},
   };
   launch();
   for (const auto& c : cases) {
@@ -158,6 +166,8 @@ TEST_F(WalletTest, BuyCharacterBelowPriceChangesAndStoresNothing) {
 TEST_F(WalletTest, EveryEggOperationStoresTheNewBalanceAtOnce) {
   const BalanceCase cases[] = {
       {"RewardEgg", 0, 1}, {"AddEggs", 2, 3}, {"BuyEggs", 1, 11}, {"SpendEggs", 2, 1}, {"SpendEggs", 0, -1},
+      {"RewardEgg", INT_MAX, INT_MAX}, {"AddEggs", INT_MAX, INT_MAX}, {"AddEggs", INT_MAX - 1, INT_MAX},
+      {"BuyEggs", INT_MAX - 4, INT_MAX}, {"BuyEggs", INT_MAX - 10, INT_MAX}, {"SpendEggs", INT_MIN, INT_MIN},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.op) + " from " + std::to_string(c.before));

@@ -1,6 +1,6 @@
 // The connectivity check on the real scene against a real server on 127.0.0.1: the no-internet
-// panel follows the latest probe, a game over with the server up lets the ads in, and a server
-// that never answers holds up no frame.
+// panel follows the latest probe, a game over with the server up lets the ads in, game overs
+// offline share one game-over probe, and a server that never answers holds up no frame.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -38,6 +38,7 @@ struct ProbedGame {
     check = &h.one<InternetConnectionCheck>();
   }
   bool panelShown() const { return check->no_internet->activeSelf(); }
+  size_t routinesRunning() { return h.engine().routines.runningOf(check); }
 };
 
 TEST(ConnectivityCheck, PanelShowsAfterAFailingProbeAndHidesAfterASucceedingOne) {
@@ -74,6 +75,58 @@ TEST(ConnectivityCheck, FirstGameOverWithTheServerUpSetsAdsInitializedOncePerEnt
   g.h.frames(1);
   EXPECT_TRUE(g.check->checkingInternet);
   EXPECT_TRUE(InternetConnectionCheck::adsInitialized) << "the flag never turns back";
+}
+
+// Offline, each game over used to leave one more loop probing for good. With the panel probes
+// stopped, every routine of the component left is a game-over probe.
+TEST(ConnectivityCheck, GameOversOfflineShareOneGameOverProbe) {
+  ProbedGame g(false);
+  auto& lm = g.h.one<LevelManager>();
+  g.check->cancelInvoke("CheckRoutineInternet");
+  ASSERT_EQ(g.routinesRunning(), 0u);
+
+  for (int entry = 1; entry <= 8; ++entry) {
+    SCOPED_TRACE(entry);
+    lm.inGameOverScene = true;
+    g.h.frames(1);
+    EXPECT_TRUE(g.check->checkingInternet) << "every entry is seen";
+    EXPECT_EQ(g.routinesRunning(), 1u) << "the first entry starts the probe, later ones leave it to it";
+    advanceUntil(g.h, 2.5, [] { return false; });
+    lm.inGameOverScene = false;
+    g.h.frames(1);
+    EXPECT_EQ(g.routinesRunning(), 1u) << "it keeps probing after the game over";
+  }
+  ASSERT_FALSE(InternetConnectionCheck::adsInitialized);
+
+  // One loop, one request every 2 seconds: five at most in 9 seconds, whatever came before.
+  const size_t before = g.server.targets().size();
+  advanceUntil(g.h, 9, [] { return false; });
+  EXPECT_LE(g.server.targets().size() - before, 5u);
+  EXPECT_GE(g.server.targets().size() - before, 2u) << "the one loop still retries";
+
+  g.up = true;
+  ASSERT_TRUE(advanceUntil(g.h, 3, [] { return InternetConnectionCheck::adsInitialized; }));
+  g.h.frames(1);
+  EXPECT_EQ(g.routinesRunning(), 0u) << "the probe ends with its first success";
+}
+
+// The probe ends with its object too; the next entry must not take it for still running.
+TEST(ConnectivityCheck, AProbeEndedWithItsObjectLetsTheNextEntryStartOne) {
+  ProbedGame g(false);
+  auto& lm = g.h.one<LevelManager>();
+  g.check->cancelInvoke("CheckRoutineInternet");
+  lm.inGameOverScene = true;
+  g.h.frames(1);
+  ASSERT_EQ(g.routinesRunning(), 1u);
+
+  g.check->gameObject().setActive(false);
+  EXPECT_EQ(g.routinesRunning(), 0u);
+  lm.inGameOverScene = false;
+  g.check->gameObject().setActive(true);
+  g.h.frames(1);
+  lm.inGameOverScene = true;
+  g.h.frames(1);
+  EXPECT_EQ(g.routinesRunning(), 1u);
 }
 
 TEST(ConnectivityCheck, ServerThatNeverAnswersHoldsUpNoFrame) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace egg {
@@ -68,6 +70,30 @@ TEST_P(MoveTowards, StepsAtMostMaxDeltaAndLandsExactly) {
 INSTANTIATE_TEST_SUITE_P(Cases, MoveTowards,
                          ::testing::Values(TowardsCase{0, 10, 3, 3}, TowardsCase{0, -10, 3, -3}, TowardsCase{9, 10, 3, 10},
                                            TowardsCase{10, 10, 3, 10}, TowardsCase{-2, 1, 3, 1}));
+
+TEST(SaturatingAdd, HoldsAtTheIntLimits) {
+  const struct {
+    int a, b, sum;
+  } cases[] = {
+      {2, 3, 5},
+      {-7, 4, -3},
+      {INT_MAX - 1, 1, INT_MAX},
+      {INT_MAX, 1, INT_MAX},
+      {INT_MAX - 5, 10, INT_MAX},
+      {INT_MAX, 1000, INT_MAX},
+      {INT_MAX, -1, INT_MAX - 1},
+      {INT_MIN + 1, -1, INT_MIN},
+      {INT_MIN, -1, INT_MIN},
+      {INT_MIN, -1000, INT_MIN},
+      {INT_MIN, 1, INT_MIN + 1},
+      {INT_MIN, INT_MAX, -1},
+      {0, INT_MIN, INT_MIN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + " + " + std::to_string(c.b));
+    EXPECT_EQ(saturatingAdd(c.a, c.b), c.sum);
+  }
+}
 
 TEST(MoveTowardsVec, MovesAlongTheLine) {
   vec3 got = moveTowards(vec3{0, 0, 0}, vec3{3, 4, 0}, 2.5f);
