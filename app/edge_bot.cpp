@@ -39,8 +39,8 @@ bool EdgeBot::wantsTap(Engine& engine) {
   // The tower turns its arcs under the egg from -x towards +x: look a few degrees that way.
   const float a = glm::radians(-4.f);
   RaycastHit hit;
-  const bool ahead =
-      engine.physics()->raycast(vec3(at.x + 4.f * std::sin(a), at.y, 4.f * std::cos(a)), vec3(0.f, -1.f, 0.f), 1.f, hit);
+  const bool ahead = engine.physics()->raycast(vec3(at.x + 4.f * std::sin(a), at.y, 4.f * std::cos(a)),
+                                               vec3(0.f, -1.f, 0.f), 1.f, hit);
   return !ahead || spikeComing(engine, at);
 }
 

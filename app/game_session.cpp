@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "game/game_components.hpp"
+#include "platform/core/class_fields.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/printable.hpp"
-#include "platform/core/class_fields.hpp"
 #include "platform/data/scene_loader.hpp"
 #include "platform/engine/scene_loading.hpp"
 #include "platform/net/web_requests.hpp"
@@ -80,7 +80,7 @@ GameSession::~GameSession() {
   engine_.reset();
   ads_.reset();  // its loads hold web requests
   web_.reset();
-  prefs_.reset();  // its last try to write changes held in memory reaches the log file
+  prefs_.reset();                      // its last try to write changes held in memory reaches the log file
   ClassFields::instance().resetAll();  // no handle may outlive the objects it points at
   Log::instance().closeFile();
 }

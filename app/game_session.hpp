@@ -2,10 +2,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/local_ad_service.hpp"
-#include "platform/engine/engine.hpp"
 #include "platform/app/open_url.hpp"
 #include "platform/app/settings.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/local_ad_service.hpp"
 
 namespace egg {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/engine/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/component_registry.hpp"
+#include "platform/core/log.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_pointer.hpp"
 #include "platform/ui/ui_widgets.hpp"

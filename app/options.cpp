@@ -214,8 +214,11 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
       const std::string& v = args[++i];
       const bool folder = a == "--data-dir" || a == "--assets";
       if (auto why = pathProblem(v, folder ? "a folder" : "a file")) return refuse(a, v, *why);
-      (a == "--report" ? o.reportFile : a == "--data-dir" ? o.dataFolder : a == "--assets" ? o.assetFolder
-                                        : a == "--screenshot" ? o.screenshotFile : o.settings.file) = v;
+      (a == "--report"       ? o.reportFile
+       : a == "--data-dir"   ? o.dataFolder
+       : a == "--assets"     ? o.assetFolder
+       : a == "--screenshot" ? o.screenshotFile
+                             : o.settings.file) = v;
     } else if (a == "--at") {
       if (!need(i, a, 1)) return std::nullopt;
       atText = args[++i];
@@ -239,15 +242,19 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
     } else if (a == "--probe-host" || a == "--ad-game-id" || a == "--store-package" || a == "--web-page") {
       if (!need(i, a, 1)) return std::nullopt;
       const std::string& v = args[++i];
-      const char* key = a == "--probe-host" ? "probeHost" : a == "--ad-game-id" ? "adGameId"
-                        : a == "--store-package" ? "storePackage" : "webPage";
+      const char* key = a == "--probe-host"      ? "probeHost"
+                        : a == "--ad-game-id"    ? "adGameId"
+                        : a == "--store-package" ? "storePackage"
+                                                 : "webPage";
       if (std::string why = settingsValueProblem(key, v); !why.empty()) {
         error = a + ": " + why;
         return std::nullopt;
       }
       SettingsLayer& l = o.settings.values;
-      (a == "--probe-host" ? l.probeHost : a == "--ad-game-id" ? l.adGameId : a == "--store-package" ? l.storePackage
-                                                                                                     : l.webPage) = v;
+      (a == "--probe-host"      ? l.probeHost
+       : a == "--ad-game-id"    ? l.adGameId
+       : a == "--store-package" ? l.storePackage
+                                : l.webPage) = v;
     } else if (a == "--ad") {
       if (!need(i, a, 1)) return std::nullopt;
       auto script = adScriptNamed(args[++i]);
@@ -283,8 +290,8 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
     const double frames = (byAt ? o.screenshotAt : o.seconds) / o.dt;
     if (frames > kMaxRunFrames)
       return refuse(byAt ? "--at" : "--seconds", byAt ? atText : secondsText,
-                    "at a frame time of " + dtText + " s takes " + whole(std::ceil(frames)) + " frames; a run takes at most " +
-                        whole(kMaxRunFrames) + " (a week at 60 a second)");
+                    "at a frame time of " + dtText + " s takes " + whole(std::ceil(frames)) +
+                        " frames; a run takes at most " + whole(kMaxRunFrames) + " (a week at 60 a second)");
   }
   return o;
 }

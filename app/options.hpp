@@ -10,11 +10,11 @@
 namespace egg {
 
 // What the command line accepts.
-inline constexpr double kMaxRunSeconds = 7 * 24 * 3600;  // a week: --seconds and every time T
-inline constexpr double kMinFrameTime = 1.0 / 1000;     // --dt
-inline constexpr double kMaxFrameTime = Time::kMaxDelta;  // the frame loop clamps longer frames
+inline constexpr double kMaxRunSeconds = 7 * 24 * 3600;       // a week: --seconds and every time T
+inline constexpr double kMinFrameTime = 1.0 / 1000;           // --dt
+inline constexpr double kMaxFrameTime = Time::kMaxDelta;      // the frame loop clamps longer frames
 inline constexpr double kMaxRunFrames = kMaxRunSeconds * 60;  // a headless run: a week at 60 a second
-inline constexpr double kMaxDragDistance = 100'000;     // reference pixels
+inline constexpr double kMaxDragDistance = 100'000;           // reference pixels
 
 struct ScheduledClick {
   double at;
@@ -60,8 +60,8 @@ struct RunOptions {
   double screenshotAt = 0;
   bool screenshotAtGiven = false;
   int windowWidth = 540, windowHeight = 960;  // points; the headless picture is this size too
-  SettingsFlags settings;  // --settings FILE and the single values over it
-  AdScript adScript = AdScript::Completed;  // --ad: how a headless run's advertisements end
+  SettingsFlags settings;                     // --settings FILE and the single values over it
+  AdScript adScript = AdScript::Completed;    // --ad: how a headless run's advertisements end
   bool adScriptGiven = false;
 };
 

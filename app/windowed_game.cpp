@@ -9,11 +9,11 @@
 
 #include "app/headless_runner.hpp"
 #include "game/game_components.hpp"
-#include "platform/core/log.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/clip_library.hpp"
 #include "platform/audio/sdl_audio_device.hpp"
 #include "platform/core/component_registry.hpp"
+#include "platform/core/log.hpp"
 #include "platform/data/scene_error.hpp"
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/ui/ui_pointer.hpp"
@@ -134,8 +134,8 @@ int WindowedGame::run() {
     } else if (engine().scene.name() != shownScene) {
       // A click on what this frame shows reaches the new scene: start-up ends here for a player.
       shownScene = engine().scene.name();
-      logLine("scene '" + std::filesystem::path(shownScene).stem().string() + "' first shown " + std::to_string(static_cast<long>(msSinceStart())) +
-              " ms after start");
+      logLine("scene '" + std::filesystem::path(shownScene).stem().string() + "' first shown " +
+              std::to_string(static_cast<long>(msSinceStart())) + " ms after start");
     }
     window_->apply(engine().app);
     if (engine().app.quitRequested) break;

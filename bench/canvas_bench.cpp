@@ -7,11 +7,11 @@
 #include <string>
 
 #include "app/headless_runner.hpp"
-#include "platform/engine/engine.hpp"
-#include "platform/core/log.hpp"
-#include "platform/engine/platform_components.hpp"
 #include "platform/app/window.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/platform_components.hpp"
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/ui/sprite_registry.hpp"
 #include "platform/ui/ui_draw_list.hpp"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/game_object.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/platform_components.hpp"
-#include "platform/core/game_object.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"

@@ -21,6 +21,15 @@ if(EGGSPIRE_TESTS)
     -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/checks/game.json
     -P ${CMAKE_CURRENT_LIST_DIR}/scene_is_current.cmake)
   set_tests_properties(game_scene_is_current PROPERTIES LABELS "tools")
+
+  # The C++ follows .clang-format; `clang-format -i` on a file mends what this finds.
+  find_program(EGGSPIRE_CLANG_FORMAT clang-format)
+  if(EGGSPIRE_CLANG_FORMAT)
+    add_test(NAME format_is_clean COMMAND sh -c
+      "find platform game app tests bench fuzz -name '*.cpp' -o -name '*.hpp' | sort | xargs '${EGGSPIRE_CLANG_FORMAT}' --dry-run --Werror"
+      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(format_is_clean PROPERTIES LABELS "tools")
+  endif()
 endif()
 
 if(EGGSPIRE_FUZZ)

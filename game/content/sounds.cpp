@@ -121,8 +121,8 @@ Buffer makeMenuMusic() {  // 120 bpm, four bars of C G Am F
     for (int beat = 0; beat < 4; ++beat) tone(b, 2.0 * c + 0.5 * beat, 0.45, noteHz(roots[c]), 0.3, 5.0, 0.01);
   }
   // Eighth-note melody over the pentatonic scale; 0 is a rest.
-  const int melody[32] = {76, 0, 79, 76, 74, 0, 72, 74,  74, 0, 79, 0, 81, 79, 74, 0,
-                          76, 0, 72, 76, 81, 0, 79, 76,  77, 0, 76, 74, 72, 0, 0, 0};
+  const int melody[32] = {76, 0, 79, 76, 74, 0, 72, 74, 74, 0, 79, 0,  81, 79, 74, 0,
+                          76, 0, 72, 76, 81, 0, 79, 76, 77, 0, 76, 74, 72, 0,  0,  0};
   for (int i = 0; i < 32; ++i) {
     if (melody[i]) tone(b, 0.25 * i, 0.24, noteHz(melody[i]), 0.22, 6.0, 0.006);
   }

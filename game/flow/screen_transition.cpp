@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "game/flow/fade_texture.hpp"
-#include "platform/engine/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/time.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/ui/ui_widgets.hpp"
 
 namespace egg {

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "game/flow/level_manager.hpp"
-#include "platform/engine/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace egg {
 

@@ -3,8 +3,8 @@
 #include "game/player/char_controller.hpp"
 #include "game/player/coin_counter.hpp"
 #include "platform/core/scene.hpp"
-#include "platform/physics/collider.hpp"
 #include "platform/core/time.hpp"
+#include "platform/physics/collider.hpp"
 
 namespace egg {
 

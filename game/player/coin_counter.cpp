@@ -33,9 +33,7 @@ void CoinCounter::reflect(Reflector& r) {
 }
 
 // A creation hook, so the balance is there before any start hook of the scene reads it.
-void CoinCounter::onCreate() {
-  coinCount = engine().prefs().getInt(prefkey::PlayerCurrentCoins, 0);
-}
+void CoinCounter::onCreate() { coinCount = engine().prefs().getInt(prefkey::PlayerCurrentCoins, 0); }
 
 void CoinCounter::onFrame() {
   showCount(scorePanelCoins.get(), coinCount);

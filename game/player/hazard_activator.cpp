@@ -5,8 +5,8 @@
 
 #include "game/flow/level_manager.hpp"
 #include "game/gameover/pause_menu.hpp"
-#include "platform/engine/engine.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace egg::hazard {

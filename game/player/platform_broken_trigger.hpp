@@ -9,7 +9,7 @@ namespace egg {
 // fall and the platform is gone `lifetime` seconds later.
 class PlatformBrokenTrigger final : public Component {
 public:
-  float lifetime = 1.f;  // seconds
+  float lifetime = 1.f;      // seconds
   ObjectRef brokenPlatform;  // the fragments, off until the platform breaks
   Ref<AudioSource> platformAudioSource;
   ClipRef platformSfx;

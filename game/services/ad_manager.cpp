@@ -5,9 +5,9 @@
 #include "game/common/scene_helpers.hpp"
 #include "game/player/golde_egg_counter.hpp"
 #include "game/services/internet_connection_check.hpp"
-#include "platform/engine/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/app/settings.hpp"
+#include "platform/core/log.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace egg {
 
@@ -46,17 +46,11 @@ void AdManager::onStart() {
   goldenEggs = scene().find<GoldeEggCounter>();
 }
 
-void AdManager::load(const std::string& unit) {
-  engine().ads().load(unit, this, lifeView());
-}
+void AdManager::load(const std::string& unit) { engine().ads().load(unit, this, lifeView()); }
 
-void AdManager::OpenReward() {
-  engine().ads().show(zoneId, this, lifeView());
-}
+void AdManager::OpenReward() { engine().ads().show(zoneId, this, lifeView()); }
 
-void AdManager::ShowInterstitialAd() {
-  engine().ads().show(interstitialId, this, lifeView());
-}
+void AdManager::ShowInterstitialAd() { engine().ads().show(interstitialId, this, lifeView()); }
 
 void AdManager::CloseRewardPanel() {
   setActive(ExtraEggText, false);

@@ -12,10 +12,7 @@ class GoldeEggCounter;
 // The game's side of the ad service: it keeps an interstitial and a rewarded unit loaded, shows
 // the rewarded one from the reward button, grants a golden egg for every one watched to the end,
 // shows the outcome on the reward panel and runs the cooldown label after a granted egg.
-class AdManager final : public Component,
-                        public InitializationListener,
-                        public LoadListener,
-                        public ShowListener {
+class AdManager final : public Component, public InitializationListener, public LoadListener, public ShowListener {
 private:
   Ref<GoldeEggCounter> goldenEggs;
 

@@ -1,8 +1,8 @@
 #include "game/services/internet_connection_check.hpp"
 
 #include "game/flow/level_manager.hpp"
-#include "platform/engine/engine.hpp"
 #include "platform/app/settings.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/net/web_service.hpp"
 
 namespace egg {

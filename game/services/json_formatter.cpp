@@ -1,7 +1,7 @@
 #include "game/services/json_formatter.hpp"
 
-#include "platform/engine/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/net/web_service.hpp"
 
 namespace egg {

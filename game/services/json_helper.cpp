@@ -44,8 +44,9 @@ Cut scanObject(std::string_view s, size_t start) {
   size_t i = start;
   while (depth > 0) {
     if (i >= s.size())
-      throw std::out_of_range("JSON text ends at byte " + std::to_string(s.size()) + " before the object opened at byte " +
-                              std::to_string(start == 0 ? 0 : start - 1) + " closes");
+      throw std::out_of_range("JSON text ends at byte " + std::to_string(s.size()) +
+                              " before the object opened at byte " + std::to_string(start == 0 ? 0 : start - 1) +
+                              " closes");
     if (s[i] == '{')
       ++depth;
     else if (s[i] == '}')

@@ -28,8 +28,7 @@ public:
 
   // Every object under the key, in text order, including objects nested under the same key inside
   // an earlier one; nothing when there is none.
-  static std::optional<std::vector<std::string>> GetJsonObjects(std::string_view jsonString,
-                                                                std::string_view handle);
+  static std::optional<std::vector<std::string>> GetJsonObjects(std::string_view jsonString, std::string_view handle);
 
   // The object elements of the first array of objects under the key; nothing when the key is not
   // followed by an array whose first element is an object.

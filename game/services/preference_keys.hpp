@@ -17,8 +17,8 @@ inline constexpr const char* PlayerBestDistance = "PlayerBestDistance";  // floa
 inline constexpr int kFirstPlayDefault = 1;
 inline constexpr int kFirstPlayCharacterDefault = 1;
 
-std::string hasCharacter(int n);          // "HasCharacter01" .. "HasCharacter13", int, 0
-std::string unlockedAchievement(int n);   // "UnlockedAchievement01" .. "05", int, 0
+std::string hasCharacter(int n);         // "HasCharacter01" .. "HasCharacter13", int, 0
+std::string unlockedAchievement(int n);  // "UnlockedAchievement01" .. "05", int, 0
 }  // namespace prefkey
 
 // Every key of the game, as listed above.

@@ -1,8 +1,8 @@
 #include "game/services/quality_settings_manager.hpp"
 
-#include "platform/engine/engine.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/time.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace egg {
 

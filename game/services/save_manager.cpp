@@ -2,8 +2,8 @@
 
 #include "game/player/coin_counter.hpp"
 #include "game/services/player_data.hpp"
-#include "platform/engine/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/store/record_file.hpp"
 
 namespace egg {

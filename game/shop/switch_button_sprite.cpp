@@ -1,8 +1,8 @@
 #include "game/shop/switch_button_sprite.hpp"
 
 #include "game/flow/level_manager.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
 #include "platform/ui/ui_widgets.hpp"
 
 namespace egg {

@@ -12,8 +12,7 @@ namespace egg {
 class NullAdService final : public AdService {
 public:
   const std::string& name() const override { return name_; }
-  void initialize(const std::string& gameId, bool testMode, InitializationListener* listener,
-                  LifeView guard) override;
+  void initialize(const std::string& gameId, bool testMode, InitializationListener* listener, LifeView guard) override;
   void load(const std::string& adUnitId, LoadListener* listener, LifeView guard) override;
   void show(const std::string& adUnitId, ShowListener* listener, LifeView guard) override;
   bool advance(double elapsedSeconds) override;

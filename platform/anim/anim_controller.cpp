@@ -27,12 +27,9 @@ struct PropertyInfo {
 };
 
 constexpr PropertyInfo kProperties[] = {
-    {AnimProperty::Position, "position", 3},
-    {AnimProperty::Rotation, "rotation", 3},
-    {AnimProperty::Scale, "scale", 3},
-    {AnimProperty::AnchoredPosition, "anchoredPosition", 2},
-    {AnimProperty::Opacity, "opacity", 1},
-    {AnimProperty::Active, "active", 1},
+    {AnimProperty::Position, "position", 3}, {AnimProperty::Rotation, "rotation", 3},
+    {AnimProperty::Scale, "scale", 3},       {AnimProperty::AnchoredPosition, "anchoredPosition", 2},
+    {AnimProperty::Opacity, "opacity", 1},   {AnimProperty::Active, "active", 1},
 };
 
 const PropertyInfo& info(AnimProperty p) {
@@ -46,9 +43,12 @@ const PropertyInfo& info(AnimProperty p) {
 std::string escapeKey(std::string_view key) {
   std::string out;
   for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
   }
   return out;
 }
@@ -172,8 +172,8 @@ AnimTrack parseTrack(const json& j, const std::string& path, float length) {
   for (std::size_t k = 0; k < keys.size(); ++k) {
     const std::string keyPath = at(keysPath, k);
     const json& key = keys[k];
-    const std::string shape = "[time, " + std::to_string(arity) + " value" + (arity > 1 ? "s" : "") +
-                              "] for " + inQuotes(animPropertyName(track.property));
+    const std::string shape = "[time, " + std::to_string(arity) + " value" + (arity > 1 ? "s" : "") + "] for " +
+                              inQuotes(animPropertyName(track.property));
     if (!key.is_array() || key.size() != static_cast<std::size_t>(arity) + 1)
       fail(keyPath, "expected " + shape + ", " + got(key));
     AnimKey out;
@@ -184,8 +184,8 @@ AnimTrack parseTrack(const json& j, const std::string& path, float length) {
                                  std::numeric_limits<float>::max(), "(a key value)");
     }
     if (!track.keys.empty() && out.time < track.keys.back().time)
-      fail(at(keyPath, std::size_t{0}), "keys not sorted by time: " + num(out.time) + " comes after " +
-                                            num(track.keys.back().time));
+      fail(at(keyPath, std::size_t{0}),
+           "keys not sorted by time: " + num(out.time) + " comes after " + num(track.keys.back().time));
     track.keys.push_back(out);
   }
   return track;
@@ -205,8 +205,7 @@ glm::vec4 AnimTrack::sample(float time) const {
     v = keys.back().value;
   } else {
     // First key after `time`; the one before it exists because time > front's time.
-    auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                 [](float t, const AnimKey& k) { return t < k.time; });
+    auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const AnimKey& k) { return t < k.time; });
     const AnimKey& b = *next;
     const AnimKey& a = *(next - 1);
     const float span = b.time - a.time;
@@ -219,8 +218,8 @@ glm::vec4 AnimTrack::sample(float time) const {
 AnimClip parseAnimClip(const json& j, const std::string& jsonPath) {
   checkObject(j, jsonPath, "a clip", {"length", "tracks", "events"});
   AnimClip clip;
-  clip.length = numberValue(required(j, "length", jsonPath, "the clip's length in seconds"),
-                            at(jsonPath, "length"), 0, std::numeric_limits<float>::max(), "of seconds, at least 0");
+  clip.length = numberValue(required(j, "length", jsonPath, "the clip's length in seconds"), at(jsonPath, "length"), 0,
+                            std::numeric_limits<float>::max(), "of seconds, at least 0");
 
   const std::string tracksPath = at(jsonPath, "tracks");
   const json& tracks = optionalArray(j, "tracks", jsonPath, "an array of tracks");
@@ -243,8 +242,8 @@ AnimClip parseAnimClip(const json& j, const std::string& jsonPath) {
     const std::string path = at(eventsPath, i);
     checkObject(events[i], path, "an event", {"time", "method"});
     AnimEvent event;
-    event.time = numberValue(required(events[i], "time", path, "the event's time"), at(path, "time"), 0,
-                             clip.length, "within 0.." + num(clip.length) + " (the clip's length)");
+    event.time = numberValue(required(events[i], "time", path, "the event's time"), at(path, "time"), 0, clip.length,
+                             "within 0.." + num(clip.length) + " (the clip's length)");
     event.method = requiredName(events[i], "method", path, "a method name");
     clip.events.push_back(std::move(event));
   }
@@ -274,9 +273,12 @@ void parseParameters(const json& j, const std::string& base, AnimControllerData&
     p.name = requiredName(list[i], "name", path, "a parameter name");
     if (data.findParameter(p.name)) fail(at(path, "name"), "duplicate parameter " + inQuotes(p.name));
     const json& type = required(list[i], "type", path, "\"trigger\" or \"bool\"");
-    if (type == "trigger") p.type = AnimParamType::Trigger;
-    else if (type == "bool") p.type = AnimParamType::Bool;
-    else fail(at(path, "type"), "expected \"trigger\" or \"bool\", " + got(type));
+    if (type == "trigger")
+      p.type = AnimParamType::Trigger;
+    else if (type == "bool")
+      p.type = AnimParamType::Bool;
+    else
+      fail(at(path, "type"), "expected \"trigger\" or \"bool\", " + got(type));
     p.defaultValue = optionalBool(list[i], "default", path, false);
     data.parameters.push_back(std::move(p));
   }
@@ -374,9 +376,7 @@ std::optional<std::size_t> AnimControllerData::findParameter(std::string_view na
 std::optional<std::size_t> AnimControllerData::findState(std::string_view name) const {
   return findByName(states, name);
 }
-std::optional<std::size_t> AnimControllerData::findClip(std::string_view name) const {
-  return findByName(clips, name);
-}
+std::optional<std::size_t> AnimControllerData::findClip(std::string_view name) const { return findByName(clips, name); }
 const AnimClip* AnimControllerData::clipOf(std::size_t state) const {
   const auto& clip = states.at(state).clip;
   return clip ? &clips.at(*clip) : nullptr;
@@ -407,7 +407,8 @@ void checkIndices(const AnimControllerData& d) {
     if (s.clip && *s.clip >= d.clips.size()) bad("clip of state " + inQuotes(s.name));
   for (std::size_t i = 0; i < d.transitions.size(); ++i) {
     const auto& t = d.transitions[i];
-    if ((t.from && *t.from >= d.states.size()) || t.to >= d.states.size()) bad("state of transition " + std::to_string(i));
+    if ((t.from && *t.from >= d.states.size()) || t.to >= d.states.size())
+      bad("state of transition " + std::to_string(i));
     for (const auto& c : t.conditions)
       if (c.param >= d.parameters.size()) bad("parameter of transition " + std::to_string(i));
   }
@@ -490,8 +491,7 @@ const AnimTransition* AnimStateMachine::chooseTransition() const {
   return nullptr;
 }
 
-void AnimStateMachine::update(float dt, std::vector<AnimSample>& samplesOut,
-                              std::vector<const AnimEvent*>& eventsOut) {
+void AnimStateMachine::update(float dt, std::vector<AnimSample>& samplesOut, std::vector<const AnimEvent*>& eventsOut) {
   samplesOut.clear();
   eventsOut.clear();
   if (!(dt > 0)) dt = 0;  // also catches NaN

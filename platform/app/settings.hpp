@@ -24,19 +24,19 @@ struct SettingsLayer {
 
 // What the command line says: a settings file of its own and single values over everything.
 struct SettingsFlags {
-  std::string file;     // --settings FILE; empty: none
+  std::string file;      // --settings FILE; empty: none
   SettingsLayer values;  // --ad-game-id, --probe-host, --store-package, --web-page (dataFolder unused)
 };
 
 struct Settings {
   static constexpr const char* kFileName = "settings.json";  // in the data folder
-  static constexpr size_t kMaxFileBytes = 1 << 20;  // a settings file is a few lines; more is refused unread
+  static constexpr size_t kMaxFileBytes = 1 << 20;           // a settings file is a few lines; more is refused unread
 
-  std::string adGameId = "eggspire-android";   // the game's identifier at the ad service
-  std::string probeHost = "example.com";       // answers plain web requests; the connectivity probe
-  std::string storePackage = "com.eggspire.game";  // the app's identifier in the app store
+  std::string adGameId = "eggspire-android";              // the game's identifier at the ad service
+  std::string probeHost = "example.com";                  // answers plain web requests; the connectivity probe
+  std::string storePackage = "com.eggspire.game";         // the app's identifier in the app store
   std::string webPage = "https://eggspire.example.com/";  // the maker's web page
-  std::string dataFolder;                      // resolved: never empty after resolveSettings
+  std::string dataFolder;                                 // resolved: never empty after resolveSettings
 
   void apply(const SettingsLayer& layer);
 };

@@ -8,8 +8,8 @@
 
 #include "platform/app/application.hpp"
 #include "platform/core/log.hpp"
-#include "platform/input/sdl_input.hpp"
 #include "platform/gl/gl_api.hpp"
+#include "platform/input/sdl_input.hpp"
 
 namespace egg {
 
@@ -30,13 +30,17 @@ bool startVideoSystem(bool offscreen, std::string* error) {
   } else if (!std::getenv("SDL_VIDEODRIVER")) {
     const bool x11 = std::getenv("DISPLAY") != nullptr, wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
     if (!x11 && !wayland) {
-      if (error) *error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                          "run under a desktop or xvfb-run, or use --headless";
+      if (error)
+        *error =
+            "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+            "run under a desktop or xvfb-run, or use --headless";
       return false;
     }
     // Without this SDL tries Wayland first and complains on an X-only desktop.
-    if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!wayland)
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    else
+      SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   } else {
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // the environment's choice, not an earlier offscreen one
   }
@@ -141,8 +145,8 @@ bool Window::pumpEvents(SdlInput* input) {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized_ = true;
         break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
-                              (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+        if (!e.key.repeat &&
+            (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
           toggleFullscreen();
           break;
         }
@@ -169,8 +173,10 @@ void Window::apply(const Application& app) {
   const int never = app.screenNeverSleeps ? 1 : 0;
   if (never != screenSaverState_) {
     screenSaverState_ = never;
-    if (never) SDL_DisableScreenSaver();
-    else SDL_EnableScreenSaver();
+    if (never)
+      SDL_DisableScreenSaver();
+    else
+      SDL_EnableScreenSaver();
   }
 }
 

@@ -12,8 +12,7 @@ class AudioClip {
 public:
   static constexpr int kSampleRate = 48000;
 
-  AudioClip(std::string name, std::vector<float> samples)
-      : name_(std::move(name)), samples_(std::move(samples)) {}
+  AudioClip(std::string name, std::vector<float> samples) : name_(std::move(name)), samples_(std::move(samples)) {}
 
   const std::string& name() const { return name_; }
   const std::vector<float>& samples() const { return samples_; }

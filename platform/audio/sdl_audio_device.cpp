@@ -2,8 +2,8 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/core/log.hpp"
 #include "platform/audio/sound_hardware.hpp"
+#include "platform/core/log.hpp"
 
 namespace egg {
 

@@ -61,8 +61,7 @@ void tone(Buffer& buf, double start, double duration, double hz, double amp, dou
   }
 }
 
-void sweep(Buffer& buf, double start, double duration, double hz0, double hz1, double amp, double decay,
-           double odd) {
+void sweep(Buffer& buf, double start, double duration, double hz0, double hz1, double amp, double decay, double odd) {
   const Span s = span(buf, start, duration);
   const double length = static_cast<double>(s.end - s.begin) / kRate;
   double phase = 0.0;
@@ -75,8 +74,8 @@ void sweep(Buffer& buf, double start, double duration, double hz0, double hz1, d
   }
 }
 
-void noise(Buffer& buf, Lcg& rng, double start, double duration, double amp, double decay, double hz0,
-           double hz1, bool hump) {
+void noise(Buffer& buf, Lcg& rng, double start, double duration, double amp, double decay, double hz0, double hz1,
+           bool hump) {
   const Span s = span(buf, start, duration);
   const double length = static_cast<double>(s.end - s.begin) / kRate;
   double low = 0.0, lower = 0.0;  // two one-pole stages for a steeper, breathier roll-off

@@ -25,17 +25,17 @@ double noteHz(int midi);
 
 // A bell-like tone: sine with `octave` of the octave above, decaying by `decay` per second after
 // an `attack` ramp.
-void tone(Buffer& buf, double start, double duration, double hz, double amp, double decay,
-          double attack = 0.004, double octave = 0.25);
+void tone(Buffer& buf, double start, double duration, double hz, double amp, double decay, double attack = 0.004,
+          double octave = 0.25);
 
 // A glide from hz0 to hz1 (exponential in pitch); `odd` adds a third harmonic for a buzzier edge.
-void sweep(Buffer& buf, double start, double duration, double hz0, double hz1, double amp,
-           double decay, double odd = 0.0);
+void sweep(Buffer& buf, double start, double duration, double hz0, double hz1, double amp, double decay,
+           double odd = 0.0);
 
 // Low-passed noise whose cutoff moves from hz0 to hz1; `hump` shapes the level as a rise and fall
 // instead of a decay.
-void noise(Buffer& buf, Lcg& rng, double start, double duration, double amp, double decay,
-           double hz0, double hz1, bool hump = false);
+void noise(Buffer& buf, Lcg& rng, double start, double duration, double amp, double decay, double hz0, double hz1,
+           bool hump = false);
 
 // Scales the clip to a fixed peak so every sound sits at a known level below full scale.
 Buffer normalized(Buffer buf, float target);

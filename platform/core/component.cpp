@@ -1,7 +1,7 @@
 #include "platform/core/component.hpp"
 
-#include "platform/core/log.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/routine_scheduler.hpp"
 #include "platform/core/scene.hpp"
 

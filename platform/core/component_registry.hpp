@@ -51,7 +51,8 @@ public:
 
   template <class T>
   void add(std::string name) {
-    addType(std::move(name), typeid(T), [] { return std::unique_ptr<Component>(new T()); }, frameHooksOf<T>());
+    addType(
+        std::move(name), typeid(T), [] { return std::unique_ptr<Component>(new T()); }, frameHooksOf<T>());
   }
   const ComponentType* find(std::string_view name) const;
   const ComponentType* find(const std::type_info& t) const;

@@ -25,9 +25,12 @@ json fieldToJson(const FieldPtr& f) {
         if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, float> ||
                       std::is_same_v<T, std::string>)
           return *p;
-        else if constexpr (std::is_same_v<T, vec2>) return vecJson(&p->x, 2);
-        else if constexpr (std::is_same_v<T, vec3>) return vecJson(&p->x, 3);
-        else if constexpr (std::is_same_v<T, vec4>) return vecJson(&p->x, 4);
+        else if constexpr (std::is_same_v<T, vec2>)
+          return vecJson(&p->x, 2);
+        else if constexpr (std::is_same_v<T, vec3>)
+          return vecJson(&p->x, 3);
+        else if constexpr (std::is_same_v<T, vec4>)
+          return vecJson(&p->x, 4);
         else if constexpr (std::is_same_v<T, quat>) {
           vec3 e = toEuler(*p);
           return vecJson(&e.x, 3);

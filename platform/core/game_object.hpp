@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
-#include "platform/core/transform.hpp"
 #include "platform/core/component_registry.hpp"
+#include "platform/core/transform.hpp"
 
 namespace egg {
 

@@ -21,7 +21,10 @@ public:
   GameObject& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const ObjectRef& o) const { return get() == o.get(); }
-  void reset() { ptr_ = nullptr; life_.reset(); }
+  void reset() {
+    ptr_ = nullptr;
+    life_.reset();
+  }
 
 private:
   GameObject* ptr_ = nullptr;

@@ -49,8 +49,7 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
   return output;
 }
 
-vec3 smoothDamp(const vec3& current, const vec3& target, vec3& velocity, float smoothTime, float maxSpeed,
-                float dt) {
+vec3 smoothDamp(const vec3& current, const vec3& target, vec3& velocity, float smoothTime, float maxSpeed, float dt) {
   smoothTime = std::max(0.0001f, smoothTime);
   float omega = 2.f / smoothTime;
   float x = omega * dt;
@@ -71,13 +70,9 @@ vec3 smoothDamp(const vec3& current, const vec3& target, vec3& velocity, float s
   return output;
 }
 
-quat angleAxis(float degrees, const vec3& axis) {
-  return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
-}
+quat angleAxis(float degrees, const vec3& axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); }
 
-quat fromEuler(const vec3& d) {
-  return angleAxis(d.y, kUp) * angleAxis(d.x, kRight) * angleAxis(d.z, kForward);
-}
+quat fromEuler(const vec3& d) { return angleAxis(d.y, kUp) * angleAxis(d.x, kRight) * angleAxis(d.z, kForward); }
 
 vec3 toEuler(const quat& q) {
   float x = 0, y = 0, z = 0;

@@ -17,15 +17,14 @@ inline constexpr vec3 kRight{1, 0, 0};
 int saturatingAdd(int a, int b);
 
 float clamp01(float t);
-float lerp(float a, float b, float t);           // t clamped to 0..1
+float lerp(float a, float b, float t);  // t clamped to 0..1
 float moveTowards(float current, float target, float maxDelta);
 vec3 moveTowards(const vec3& current, const vec3& target, float maxDistanceDelta);
 
 // Critically damped spring: reaches the target in about smoothTime without overshoot; the
 // caller carries the velocity between calls.
 float smoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float dt);
-vec3 smoothDamp(const vec3& current, const vec3& target, vec3& velocity, float smoothTime, float maxSpeed,
-                float dt);
+vec3 smoothDamp(const vec3& current, const vec3& target, vec3& velocity, float smoothTime, float maxSpeed, float dt);
 
 quat angleAxis(float degrees, const vec3& axis);
 // Euler angles in degrees, applied about z, then x, then y (so yaw is outermost).

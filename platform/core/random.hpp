@@ -13,9 +13,9 @@ public:
   uint64_t seed() const { return seed_; }
 
   uint32_t next();
-  int range(int lo, int hiExclusive);    // lo when the range is empty
-  float range(float lo, float hi);       // both ends included
-  float value();                         // 0..1 inclusive
+  int range(int lo, int hiExclusive);  // lo when the range is empty
+  float range(float lo, float hi);     // both ends included
+  float value();                       // 0..1 inclusive
   vec2 insideUnitCircle();
 
 private:

@@ -30,8 +30,8 @@ public:
     std::function<bool()> condition;
 
     promise_type* outermost = this;
-    Handle innermost;          // on the outermost: the routine its wait suspended (empty: itself)
-    Handle awaiting;           // on a child: the routine to go on with when it ends
+    Handle innermost;            // on the outermost: the routine its wait suspended (empty: itself)
+    Handle awaiting;             // on a child: the routine to go on with when it ends
     std::exception_ptr failure;  // a child's, rethrown in the routine awaiting it
 
     struct FinalStep {

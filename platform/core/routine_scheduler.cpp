@@ -112,9 +112,8 @@ size_t RoutineScheduler::running() const {
 }
 
 size_t RoutineScheduler::runningOf(const Component* owner) const {
-  return std::count_if(entries_.begin(), entries_.end(), [owner](const auto& e) {
-    return e->owner == owner && !e->ended && !e->ownerLife.expired();
-  });
+  return std::count_if(entries_.begin(), entries_.end(),
+                       [owner](const auto& e) { return e->owner == owner && !e->ended && !e->ownerLife.expired(); });
 }
 
 void RoutineScheduler::invoke(Component& owner, std::string method, double delay, double interval) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/core/log.hpp"
 #include "platform/core/component_registry.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/routine_scheduler.hpp"
 #include "platform/core/time.hpp"
 
@@ -221,8 +221,7 @@ void Scene::freeObject(GameObject& g) {
 void Scene::destroyDue() {
   for (auto& d : delayed_)
     if (GameObject* g = d.obj.get(); g && time_.time >= d.due) destroyNow(*g);
-  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
-                                [](const Delayed& d) { return !d.obj; }),
+  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const Delayed& d) { return !d.obj; }),
                  delayed_.end());
 }
 

@@ -30,7 +30,10 @@ public:
     ++placeVersion_;
     touched();
   }
-  void setLocalRotation(const quat& q) { localRotation_ = glm::normalize(q); touched(); }
+  void setLocalRotation(const quat& q) {
+    localRotation_ = glm::normalize(q);
+    touched();
+  }
   void setLocalScale(const vec3& s) {
     localScale_ = s;
     ++placeVersion_;
@@ -39,7 +42,9 @@ public:
 
   // From the parent's cached pose and this one's own values: a leaf asked only where it is
   // never builds its own matrix.
-  vec3 position() const { return parent_ ? vec3(parent_->world().matrix * glm::vec4(localPosition_, 1.f)) : localPosition_; }
+  vec3 position() const {
+    return parent_ ? vec3(parent_->world().matrix * glm::vec4(localPosition_, 1.f)) : localPosition_;
+  }
   quat rotation() const { return parent_ ? parent_->world().rotation * localRotation_ : localRotation_; }
   vec3 lossyScale() const { return parent_ ? parent_->world().scale * localScale_ : localScale_; }
   void setPosition(const vec3& world);

@@ -22,7 +22,9 @@ struct CanvasMapping {
 
   vec2 fromWindowPoint(float x, float yFromTop) const;
   // Touch positions come as 0..1 of the window.
-  vec2 fromNormalized(float nx, float nyFromTop) const { return fromWindowPoint(nx * windowSize.x, nyFromTop * windowSize.y); }
+  vec2 fromNormalized(float nx, float nyFromTop) const {
+    return fromWindowPoint(nx * windowSize.x, nyFromTop * windowSize.y);
+  }
 };
 
 }  // namespace egg

@@ -2,9 +2,9 @@
 
 #include <set>
 
+#include "platform/core/component_registry.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
-#include "platform/core/component_registry.hpp"
 #include "platform/data/scene_error.hpp"
 
 namespace egg {
@@ -33,7 +33,6 @@ bool numbers(const json& j, size_t n) {
     if (!v.is_number()) return false;
   return true;
 }
-
 
 }  // namespace
 
@@ -123,9 +122,7 @@ private:
       if (k != "ref" && k != "component") b_.fail(path + "/" + k, "unknown key of a reference");
     b_.pending_.push_back({f, v, path, root_});
   }
-  void load(ObjectRef* p, const json& v, const std::string& path, const FieldRule& rule) {
-    refLater(p, v, path, rule);
-  }
+  void load(ObjectRef* p, const json& v, const std::string& path, const FieldRule& rule) { refLater(p, v, path, rule); }
   void load(ComponentRefBase* p, const json& v, const std::string& path, const FieldRule& rule) {
     refLater(p, v, path, rule);
   }
@@ -152,7 +149,8 @@ private:
   void load(std::vector<TemplateRef>* p, const json& v, const std::string& path, const FieldRule& rule) {
     expect(v.is_array(), path, "a list of templates", v);
     p->assign(v.size(), TemplateRef{});
-    for (size_t i = 0; i < v.size(); ++i) loadTemplate(&(*p)[i], v[i], path + "/" + std::to_string(i), FieldRule{true, -1});
+    for (size_t i = 0; i < v.size(); ++i)
+      loadTemplate(&(*p)[i], v[i], path + "/" + std::to_string(i), FieldRule{true, -1});
     count(p->size(), path, rule);
   }
   void load(EventList* p, const json& v, const std::string& path, const FieldRule& rule) {
@@ -268,7 +266,8 @@ void SceneBuilder::resolveRef(PendingRef& p) {
   if (p.value.contains("component")) {
     if (!p.value["component"].is_string()) fail(p.jsonPath + "/component", "expected a component type name");
     wanted = p.value["component"].get<std::string>();
-    if (!ComponentRegistry::instance().find(wanted)) fail(p.jsonPath + "/component", "unknown component '" + wanted + "'");
+    if (!ComponentRegistry::instance().find(wanted))
+      fail(p.jsonPath + "/component", "unknown component '" + wanted + "'");
   }
   Component* pick = nullptr;
   for (auto& c : target->components()) {

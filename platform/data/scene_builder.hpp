@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/data/blueprint.hpp"
 #include "platform/core/reflect.hpp"
 #include "platform/core/scene.hpp"
+#include "platform/data/blueprint.hpp"
 
 namespace egg {
 
@@ -56,12 +56,13 @@ private:
 // The scene's template factory: copies are built by the one construction path above.
 class BlueprintFactory final : public TemplateFactory {
 public:
-  GameObject* buildCopy(Scene& scene, const TemplateRef& t) override { return SceneBuilder(scene).buildCopy(*t.blueprint); }
+  GameObject* buildCopy(Scene& scene, const TemplateRef& t) override {
+    return SceneBuilder(scene).buildCopy(*t.blueprint);
+  }
   void templatePose(const TemplateRef& t, vec3& position, quat& rotation) const override {
     position = t.blueprint->position;
     rotation = t.blueprint->rotation;
   }
 };
-
 
 }  // namespace egg

@@ -9,7 +9,8 @@ class SceneError : public std::runtime_error {
 public:
   SceneError(std::string file, std::string jsonPath, std::string what)
       : std::runtime_error(file + ": " + (jsonPath.empty() ? "/" : jsonPath) + ": " + what),
-        file_(std::move(file)), path_(std::move(jsonPath)) {}
+        file_(std::move(file)),
+        path_(std::move(jsonPath)) {}
   const std::string& file() const { return file_; }
   const std::string& jsonPath() const { return path_; }
 

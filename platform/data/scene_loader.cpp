@@ -50,7 +50,9 @@ public:
   }
 
 private:
-  [[noreturn]] void fail(const std::string& path, const std::string& what) const { throw SceneError(file_, path, what); }
+  [[noreturn]] void fail(const std::string& path, const std::string& what) const {
+    throw SceneError(file_, path, what);
+  }
 
   std::shared_ptr<const Blueprint> templateBlueprint(const std::string& name, std::set<std::string> chain) {
     if (auto it = data_->templates.find(name); it != data_->templates.end()) return it->second;
@@ -73,9 +75,9 @@ private:
   Blueprint objectWith(const json& j, const std::string& path, const std::set<std::string>& chain,
                        const std::string& definedTemplate = {}) {
     if (!j.is_object()) fail(path, "expected an object");
-    static const std::set<std::string> keys{"name",     "tag",   "layer",      "active",   "position", "rotation",
-                                            "scale",    "components", "children", "template", "keepAcrossLoads",
-                                            "comment"};
+    static const std::set<std::string> keys{"name",     "tag",      "layer",           "active",
+                                            "position", "rotation", "scale",           "components",
+                                            "children", "template", "keepAcrossLoads", "comment"};
     for (auto& [k, _] : j.items())
       if (!keys.count(k)) fail(path + "/" + k, "unknown key of an object");
     Blueprint bp;
@@ -114,7 +116,8 @@ private:
       const json& ch = j["children"];
       if (!ch.is_array()) fail(path + "/children", "expected a list of objects");
       for (size_t i = 0; i < ch.size(); ++i)
-        bp.children.push_back(std::make_shared<Blueprint>(objectWith(ch[i], path + "/children/" + std::to_string(i), chain)));
+        bp.children.push_back(
+            std::make_shared<Blueprint>(objectWith(ch[i], path + "/children/" + std::to_string(i), chain)));
     }
     return bp;
   }
@@ -182,8 +185,9 @@ std::shared_ptr<const SceneData> parseSceneText(const std::string& text, const s
         ++col;
       }
     }
-    throw SceneError(fileLabel, "", "JSON syntax error at line " + std::to_string(line) + ", column " +
-                                        std::to_string(col) + ": " + e.what());
+    throw SceneError(fileLabel, "",
+                     "JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(col) + ": " +
+                         e.what());
   }
   return Parser(fileLabel, root).run();
 }

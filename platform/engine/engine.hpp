@@ -6,12 +6,12 @@
 #include "platform/app/application.hpp"
 #include "platform/audio/mixer.hpp"
 #include "platform/core/random.hpp"
+#include "platform/core/routine_scheduler.hpp"
 #include "platform/core/scene.hpp"
+#include "platform/core/time.hpp"
 #include "platform/data/scene_builder.hpp"
 #include "platform/input/input_state.hpp"
 #include "platform/render/quality.hpp"
-#include "platform/core/routine_scheduler.hpp"
-#include "platform/core/time.hpp"
 
 namespace egg {
 

@@ -1,8 +1,8 @@
 // The frame order, in one place. Tests in tests/platform/engine/frame_loop_test.cpp record it.
 #include <algorithm>
 
-#include "platform/engine/engine.hpp"
 #include "platform/core/component_registry.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/net/web_service.hpp"
 #include "platform/physics/physics_world.hpp"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/app/settings.hpp"
+#include "platform/core/component_registry.hpp"
+#include "platform/core/game_object.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/platform_components.hpp"
-#include "platform/app/settings.hpp"
-#include "platform/core/game_object.hpp"
-#include "platform/core/component_registry.hpp"
 #include "platform/net/web_service.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_pointer.hpp"
@@ -58,9 +58,8 @@ void LocalAdService::initialize(const std::string& gameId, bool /*testMode*/, In
 void LocalAdService::load(const std::string& unit, LoadListener* l, LifeView guard) {
   if (!l) return;
   if (!initialized_) {
-    answers_.add(guard, [l, unit] {
-      l->OnAdFailedToLoad(unit, LoadError::InitializeFailed, "the service is not initialised");
-    });
+    answers_.add(
+        guard, [l, unit] { l->OnAdFailedToLoad(unit, LoadError::InitializeFailed, "the service is not initialised"); });
     return;
   }
   if (unit.empty()) {
@@ -216,8 +215,8 @@ void LocalAdService::buildStage() {
   picture(uiObject(e, "Egg", &root, vec2(0.f, 130.f), vec2(420.f, 540.f)), "ovoid", vec4(1.f, 0.82f, 0.2f, 1.f));
   label(uiObject(e, "Tagline", &root, vec2(0.f, -330.f), vec2(1000.f, 300.f)),
         "Climb the turning tower.\nCatch the coins.\nDon't crack!", 70.f);
-  label(uiObject(e, "Promise", &root, vec2(0.f, -620.f), vec2(1000.f, 120.f)), "Watch to the end for a golden egg", 50.f,
-        vec4(1.f, 0.85f, 0.3f, 1.f));
+  label(uiObject(e, "Promise", &root, vec2(0.f, -620.f), vec2(1000.f, 120.f)), "Watch to the end for a golden egg",
+        50.f, vec4(1.f, 0.85f, 0.3f, 1.f));
 
   GameObject& timer = uiObject(e, "Timer", &root, vec2(150.f, -150.f), vec2(180.f, 180.f), vec2(0.f, 1.f));
   timerRing_ = &picture(timer, "circle", vec4(1.f, 0.85f, 0.3f, 0.9f));
@@ -229,7 +228,8 @@ void LocalAdService::buildStage() {
   GameObject& skip = uiObject(e, "Skip", &root, vec2(-190.f, -150.f), vec2(300.f, 130.f), vec2(1.f, 1.f));
   picture(skip, "button", vec4(0.85f, 0.85f, 0.9f, 1.f), true);
   bind(skip.addComponent<Button>(), control, "Skip");
-  label(uiObject(e, "Label", &skip, vec2(0.f), vec2(280.f, 110.f)), "SKIP \xC2\xBB", 60.f, vec4(0.09f, 0.07f, 0.22f, 1.f));
+  label(uiObject(e, "Label", &skip, vec2(0.f), vec2(280.f, 110.f)), "SKIP \xC2\xBB", 60.f,
+        vec4(0.09f, 0.07f, 0.22f, 1.f));
 
   e.scene.place(root);
   e.scene.flushStarts();

@@ -28,9 +28,9 @@ std::optional<AdScript> adScriptNamed(std::string_view name);  // "completed", "
 // skip control. Watching to the end reports completed, the skip control reports skipped.
 class LocalAdService final : public AdService {
 public:
-  static constexpr double kLoadDelay = 0.5;        // seconds after the host answered
-  static constexpr double kAdSeconds = 5.0;        // length of the advertisement
-  static constexpr double kScriptedEndAt = 1.0;    // a scripted skip (or breakdown) comes this far in
+  static constexpr double kLoadDelay = 0.5;      // seconds after the host answered
+  static constexpr double kAdSeconds = 5.0;      // length of the advertisement
+  static constexpr double kScriptedEndAt = 1.0;  // a scripted skip (or breakdown) comes this far in
   static constexpr const char* kSkipPath = "Advertisement/Skip";
 
   // Reads the probe host from game.settings() and asks through game.web() at each load.
@@ -40,8 +40,7 @@ public:
   LocalAdService& operator=(const LocalAdService&) = delete;
 
   const std::string& name() const override { return name_; }
-  void initialize(const std::string& gameId, bool testMode, InitializationListener* listener,
-                  LifeView guard) override;
+  void initialize(const std::string& gameId, bool testMode, InitializationListener* listener, LifeView guard) override;
   void load(const std::string& adUnitId, LoadListener* listener, LifeView guard) override;
   void show(const std::string& adUnitId, ShowListener* listener, LifeView guard) override;
   bool advance(double elapsedSeconds) override;

@@ -9,12 +9,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/engine/engine.hpp"
 #include "platform/app/freed_memory.hpp"
 #include "platform/core/log.hpp"
-#include "platform/data/scene_error.hpp"
 #include "platform/data/scene_builder.hpp"
+#include "platform/data/scene_error.hpp"
 #include "platform/data/scene_loader.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/render/render_world.hpp"
 
 namespace egg {
@@ -64,7 +64,8 @@ struct SceneLoadQueue {
       }
       pending.pop_front();
     }
-    for (auto& p : pending) p->progress_ = std::min(p->workerProgress_.load(std::memory_order_relaxed), kParsedProgress);
+    for (auto& p : pending)
+      p->progress_ = std::min(p->workerProgress_.load(std::memory_order_relaxed), kParsedProgress);
   }
 
   static void finish(SceneLoadOperation& op, const std::string& error) {
@@ -215,6 +216,5 @@ void loadScene(Engine& engine, std::shared_ptr<const SceneData> data) {
 }
 
 void loadSceneFile(Engine& engine, const std::string& path) { loadScene(engine, parseSceneFile(path)); }
-
 
 }  // namespace egg

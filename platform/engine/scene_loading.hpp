@@ -89,5 +89,4 @@ bool isSceneName(const std::string& name);
 void loadScene(Engine& engine, std::shared_ptr<const SceneData> data);
 void loadSceneFile(Engine& engine, const std::string& path);
 
-
 }  // namespace egg

@@ -55,7 +55,8 @@ bool FontAtlas::load(const std::string& ttfPath, std::string* error) {
     return false;
   }
   chars_.clear();
-  for (const auto& b : baked) chars_.push_back({b.x0 * 1.f, b.y0 * 1.f, b.x1 * 1.f, b.y1 * 1.f, b.xoff, b.yoff, b.xadvance});
+  for (const auto& b : baked)
+    chars_.push_back({b.x0 * 1.f, b.y0 * 1.f, b.x1 * 1.f, b.y1 * 1.f, b.xoff, b.yoff, b.xadvance});
   int asc = 0, desc = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
   const float scale = stbtt_ScaleForPixelHeight(&info, kBakePixels);

@@ -9,11 +9,11 @@ GlApi gl;
 bool loadGl(bool esContext, std::string* error) {
   GlApi loaded;
   loaded.es = esContext;
-#define EGG_GL_LOAD(UPPER, Name)                                                               \
-  loaded.Name = reinterpret_cast<PFNGL##UPPER##PROC>(SDL_GL_GetProcAddress("gl" #Name));      \
-  if (!loaded.Name) {                                                                          \
-    if (error) *error = "the GL driver has no gl" #Name;                                       \
-    return false;                                                                              \
+#define EGG_GL_LOAD(UPPER, Name)                                                         \
+  loaded.Name = reinterpret_cast<PFNGL##UPPER##PROC>(SDL_GL_GetProcAddress("gl" #Name)); \
+  if (!loaded.Name) {                                                                    \
+    if (error) *error = "the GL driver has no gl" #Name;                                 \
+    return false;                                                                        \
   }
   EGG_GL_FUNCTIONS(EGG_GL_LOAD)
 #undef EGG_GL_LOAD

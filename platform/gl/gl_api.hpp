@@ -10,6 +10,8 @@
 
 namespace egg {
 
+// Laid out by hand: the formatter reflows this list differently on each pass.
+// clang-format off
 #define EGG_GL_FUNCTIONS(X)                                                                         \
   X(GETSTRING, GetString) X(GETINTEGERV, GetIntegerv) X(GETERROR, GetError) X(VIEWPORT, Viewport)     \
   X(SCISSOR, Scissor) X(ENABLE, Enable) X(DISABLE, Disable) X(CLEARCOLOR, ClearColor) X(CLEAR, Clear) \
@@ -37,6 +39,7 @@ namespace egg {
   X(RENDERBUFFERSTORAGEMULTISAMPLE, RenderbufferStorageMultisample)                                   \
   X(DELETERENDERBUFFERS, DeleteRenderbuffers) X(BLITFRAMEBUFFER, BlitFramebuffer)                     \
   X(READPIXELS, ReadPixels) X(READBUFFER, ReadBuffer) X(FINISH, Finish)
+// clang-format on
 
 // Entry points as members: gl.Clear(GL_COLOR_BUFFER_BIT).
 struct GlApi {

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/input/input_state.hpp"
-#include "platform/render/render_world.hpp"
-#include "platform/core/log.hpp"
 #include "platform/render/render_world.hpp"
 
 namespace egg {
@@ -21,7 +20,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error, std::future<F
   if (!r->scene_.init(error) || !r->ui_.init(error, std::move(font))) return nullptr;
   const auto* name = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
   const std::string_view renderer = name ? name : "";
-  r->software_ = renderer.find("llvmpipe") != std::string_view::npos || renderer.find("softpipe") != std::string_view::npos ||
+  r->software_ = renderer.find("llvmpipe") != std::string_view::npos ||
+                 renderer.find("softpipe") != std::string_view::npos ||
                  renderer.find("SwiftShader") != std::string_view::npos ||
                  renderer.find("Software Rasterizer") != std::string_view::npos;
   if (std::string e = glErrorText(); !e.empty()) {
@@ -51,13 +51,17 @@ bool GlRenderer::prepareTarget(int w, int h, int samples) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
     gl.GenRenderbuffers(1, &color);
     gl.BindRenderbuffer(GL_RENDERBUFFER, color);
-    if (samples > 1) gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-    else gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    if (samples > 1)
+      gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    else
+      gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
     gl.GenRenderbuffers(1, &depth);
     gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
-    if (samples > 1) gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
-    else gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    if (samples > 1)
+      gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    else
+      gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   };

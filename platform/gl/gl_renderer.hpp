@@ -5,10 +5,10 @@
 #include <string>
 
 #include "platform/core/viewport.hpp"
-#include "platform/render/quality.hpp"
 #include "platform/gl/scene_renderer.hpp"
 #include "platform/gl/screenshot.hpp"
 #include "platform/gl/ui_renderer.hpp"
+#include "platform/render/quality.hpp"
 #include "platform/ui/ui_draw_list.hpp"
 
 namespace egg {

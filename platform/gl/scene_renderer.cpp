@@ -5,11 +5,11 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "platform/core/scene.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/game_object.hpp"
-#include "platform/render/bounds.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/scene.hpp"
 #include "platform/gl/mip_chain.hpp"
+#include "platform/render/bounds.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/render/render_world.hpp"

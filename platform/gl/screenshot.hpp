@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/viewport.hpp"
 #include "platform/core/math.hpp"
+#include "platform/core/viewport.hpp"
 
 namespace egg {
 

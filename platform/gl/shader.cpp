@@ -30,7 +30,8 @@ ShaderProgram::~ShaderProgram() {
 }
 
 std::string ShaderProgram::withVersion(std::string_view source, bool es) {
-  std::string out = es ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n" : "#version 330 core\n";
+  std::string out = es ? "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n"
+                       : "#version 330 core\n";
   out += source;
   return out;
 }

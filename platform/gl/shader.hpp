@@ -16,8 +16,7 @@ public:
   ShaderProgram& operator=(const ShaderProgram&) = delete;
 
   // Compiles and links; false with the stage and the driver's log in error.
-  bool build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource,
-             std::string* error);
+  bool build(std::string_view name, std::string_view vertexSource, std::string_view fragmentSource, std::string* error);
   void use() const { gl.UseProgram(id_); }
   GLint uniform(const char* name) const { return gl.GetUniformLocation(id_, name); }
   GLuint id() const { return id_; }

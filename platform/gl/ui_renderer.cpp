@@ -147,7 +147,8 @@ bool UiRenderer::init(std::string* error, std::future<FontAtlas::Result> font) {
   size_t offset = 0;
   for (GLuint i = 0; i < 5; ++i) {
     gl.EnableVertexAttribArray(i);
-    gl.VertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset * sizeof(float)));
+    gl.VertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<const void*>(offset * sizeof(float)));
     offset += static_cast<size_t>(sizes[i]);
   }
   gl.BindVertexArray(0);
@@ -160,9 +161,8 @@ void UiRenderer::pushQuad(const vec2& c, const vec2& half, const vec4& color, fl
   for (const auto& k : kCorners) {
     const vec2 local(half.x * k[0], half.y * k[1]);
     const vec2 uv(k[0] < 0 ? uvMin.x : uvMax.x, k[1] < 0 ? uvMin.y : uvMax.y);
-    verts_.insert(verts_.end(), {c.x + local.x, c.y + local.y, uv.x, uv.y, color.r, color.g, color.b, color.a,
-                                 shape, fill, amount, corner, half.x, half.y,
-                                 local.x, local.y});
+    verts_.insert(verts_.end(), {c.x + local.x, c.y + local.y, uv.x, uv.y, color.r, color.g, color.b, color.a, shape,
+                                 fill, amount, corner, half.x, half.y, local.x, local.y});
   }
   ++quads_;
 }

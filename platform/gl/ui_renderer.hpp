@@ -34,7 +34,8 @@ private:
   size_t capacity_ = 0;
   FontAtlas font_;
   std::vector<float> verts_;
-  std::unordered_map<std::string, std::vector<GlyphQuad>> layouts_;  // a label that did not change is not laid out again
+  std::unordered_map<std::string, std::vector<GlyphQuad>>
+      layouts_;  // a label that did not change is not laid out again
   std::string layoutKey_;
   int quads_ = 0;
 

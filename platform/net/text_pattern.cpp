@@ -134,7 +134,8 @@ TextPattern::TextPattern(std::string_view pattern, const Limits& limits)
   // found valid are searched with a second, strict compilation. A callout before every item is
   // what lets one budget count the steps of all starting points.
   const uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_AUTO_CALLOUT;
-  for (auto [code, extra] : {std::pair{&impl_->code, uint32_t{PCRE2_MATCH_INVALID_UTF}}, std::pair{&impl_->strict, 0u}}) {
+  for (auto [code, extra] :
+       {std::pair{&impl_->code, uint32_t{PCRE2_MATCH_INVALID_UTF}}, std::pair{&impl_->strict, 0u}}) {
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options | extra, &errorCode,
@@ -197,8 +198,8 @@ std::optional<TextPattern::Match> TextPattern::search(std::string_view text, siz
   const char* subject = text.data() ? text.data() : "";
   const int rc = utf8 ? pcre2_match(impl_->strict, reinterpret_cast<PCRE2_SPTR>(subject), text.size(), from,
                                     PCRE2_NO_UTF_CHECK, data.get(), context.get())
-                     : pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject), text.size(), from, 0, data.get(),
-                                   context.get());
+                      : pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject), text.size(), from, 0,
+                                    data.get(), context.get());
   if (rc >= 0) {
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
     return Match{ov[0], ov[1] < ov[0] ? ov[0] : ov[1]};

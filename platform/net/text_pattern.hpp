@@ -33,10 +33,10 @@ public:
 class TextPattern {
 public:
   struct Limits {
-    uint32_t matchSteps = 5'000'000;  // backtracking steps at one starting point
-    uint32_t depth = 100'000;         // nested backtracking frames at one starting point
-    uint32_t heapKiB = 64 * 1024;     // memory one starting point may use for its frames
-    uint32_t stepsPerByte = 8;        // budget of the searches of one call, for each byte of the text,
+    uint32_t matchSteps = 5'000'000;      // backtracking steps at one starting point
+    uint32_t depth = 100'000;             // nested backtracking frames at one starting point
+    uint32_t heapKiB = 64 * 1024;         // memory one starting point may use for its frames
+    uint32_t stepsPerByte = 8;            // budget of the searches of one call, for each byte of the text,
     uint64_t leastSteps = 8 * 64 * 1024;  // and never less than for 64 KiB
   };
   struct Match {

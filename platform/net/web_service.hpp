@@ -10,8 +10,8 @@ namespace egg {
 constexpr size_t kMaxAnswerBytes = 256u << 10;
 
 struct RequestOptions {
-  long connectTimeoutMs = 5000;  // reaching the host, name lookup included; 0: no limit
-  long totalTimeoutMs = 10000;   // the whole request; 0: no limit
+  long connectTimeoutMs = 5000;       // reaching the host, name lookup included; 0: no limit
+  long totalTimeoutMs = 10000;        // the whole request; 0: no limit
   size_t maxBytes = kMaxAnswerBytes;  // a longer answer fails; never more than kMaxAnswerBytes
 };
 

@@ -71,8 +71,7 @@ inline std::unique_ptr<btCollisionShape> makeShape(ShapeKind kind, const vec3& d
 inline bool containsPoint(ShapeKind kind, const vec3& d, const btTransform& world, const btVector3& p) {
   btVector3 l = world.invXform(p);
   switch (kind) {
-    case ShapeKind::Box:
-      return std::fabs(l.x()) <= d.x && std::fabs(l.y()) <= d.y && std::fabs(l.z()) <= d.z;
+    case ShapeKind::Box: return std::fabs(l.x()) <= d.x && std::fabs(l.y()) <= d.y && std::fabs(l.z()) <= d.z;
     case ShapeKind::Sphere: return l.length2() <= d.x * d.x;
     case ShapeKind::Capsule: {
       btVector3 axis(0, std::clamp<float>(l.y(), -d.y, d.y), 0);

@@ -27,7 +27,7 @@ struct ColliderSlot {
   vec3 center{0.f};
   bool trigger = false;
   vec3 scale{1.f};
-  vec3 dims{0.f};  // box half extents; sphere (r); capsule (r, half straight length)
+  vec3 dims{0.f};                             // box half extents; sphere (r); capsule (r, half straight length)
   std::unique_ptr<btCollisionShape> shape;    // group members and followers
   std::unique_ptr<btCollisionObject> object;  // followers only
   BodySlot* body = nullptr;                   // a solid part of its object's body
@@ -49,7 +49,7 @@ struct GroupSlot {
   ObjectRef rootObject;
   int layer = 0;
   bool trigger = false;
-  size_t index = 0;  // in Impl::groups
+  size_t index = 0;                    // in Impl::groups
   std::vector<ColliderSlot*> members;  // by child index
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btCollisionObject> object;
@@ -69,7 +69,7 @@ struct BodySlot {
   Rigidbody* rb = nullptr;
   LifeView life;
   GameObject* obj = nullptr;
-  size_t index = 0;  // in Impl::bodies
+  size_t index = 0;                     // in Impl::bodies
   std::vector<ColliderSlot*> parts;     // current solid colliders of the object
   std::vector<ColliderSlot*> children;  // compound children as built (null once removed)
   std::vector<std::unique_ptr<btCollisionShape>> childShapes;
@@ -92,8 +92,14 @@ struct Carry {
 };
 
 inline BodySlot::Settings settingsOf(const Rigidbody& rb) {
-  return {rb.mass,           rb.isKinematic,     rb.useGravity,      rb.drag,
-          rb.freezePositionX, rb.freezePositionY, rb.freezePositionZ, rb.freezeRotation};
+  return {rb.mass,
+          rb.isKinematic,
+          rb.useGravity,
+          rb.drag,
+          rb.freezePositionX,
+          rb.freezePositionY,
+          rb.freezePositionZ,
+          rb.freezeRotation};
 }
 
 inline bool layerIn(const GameObject& g, uint32_t mask) {

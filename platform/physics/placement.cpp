@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/log.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/time.hpp"
 #include "platform/physics/physics_world_impl.hpp"
 #include "platform/physics/pose_keys.hpp"
-#include "platform/core/time.hpp"
 
 namespace egg {
 

@@ -77,8 +77,8 @@ void PhysicsWorld::Impl::findContacts() {
         std::swap(ca, cb);
         normal = -normal;
       }
-      contactsNow.push_back({pairKey(ca->id, cb->id), ca->c, cb->c, ca->life, cb->life, p.getDistance(), point,
-                             normal, velocityOf(*ca), velocityOf(*cb)});
+      contactsNow.push_back({pairKey(ca->id, cb->id), ca->c, cb->c, ca->life, cb->life, p.getDistance(), point, normal,
+                             velocityOf(*ca), velocityOf(*cb)});
     }
   }
   std::sort(contactsNow.begin(), contactsNow.end(), [](const ContactPair& x, const ContactPair& y) {

@@ -5,8 +5,8 @@
 namespace egg {
 
 bool Bounds::contains(const vec3& p, float tolerance) const {
-  return p.x >= min.x - tolerance && p.y >= min.y - tolerance && p.z >= min.z - tolerance &&
-         p.x <= max.x + tolerance && p.y <= max.y + tolerance && p.z <= max.z + tolerance;
+  return p.x >= min.x - tolerance && p.y >= min.y - tolerance && p.z >= min.z - tolerance && p.x <= max.x + tolerance &&
+         p.y <= max.y + tolerance && p.z <= max.z + tolerance;
 }
 
 void Bounds::encapsulate(const vec3& p) {

@@ -10,7 +10,9 @@ struct Bounds {
   vec3 min{0.f};
   vec3 max{0.f};
 
-  static Bounds around(const vec3& centre, const vec3& halfExtents) { return {centre - halfExtents, centre + halfExtents}; }
+  static Bounds around(const vec3& centre, const vec3& halfExtents) {
+    return {centre - halfExtents, centre + halfExtents};
+  }
   vec3 centre() const { return (min + max) * 0.5f; }
   vec3 extents() const { return (max - min) * 0.5f; }
   vec3 size() const { return max - min; }

@@ -182,7 +182,8 @@ void buildArc(MeshData& m, float ri, float ro, float sweepDeg, float thick, int 
     const vec3 dir{std::sin(a), 0, std::cos(a)};
     const vec3 along{std::cos(a), 0, -std::sin(a)};  // the way the angle grows
     const vec3 n = a == a1 ? along : -along;
-    addQuad(m, dir * ri + vec3(0, -h, 0), dir * ro + vec3(0, -h, 0), dir * ro + vec3(0, h, 0), dir * ri + vec3(0, h, 0), n);
+    addQuad(m, dir * ri + vec3(0, -h, 0), dir * ro + vec3(0, -h, 0), dir * ro + vec3(0, h, 0), dir * ri + vec3(0, h, 0),
+            n);
   }
 }
 
@@ -251,8 +252,8 @@ std::optional<MeshSpec> parseMeshSpec(std::string_view text, int segments, std::
     float v = 0;
     auto [end, ec] = std::from_chars(words[i].data(), words[i].data() + words[i].size(), v);
     if (ec != std::errc() || end != words[i].data() + words[i].size() || !std::isfinite(v))
-      return fail("mesh '" + std::string(found->name) + "': " + found->sizeNames[i - 1] + " '" +
-                  std::string(words[i]) + "' is not a number");
+      return fail("mesh '" + std::string(found->name) + "': " + found->sizeNames[i - 1] + " '" + std::string(words[i]) +
+                  "' is not a number");
     meshSpec.p[i - 1] = v;
   }
   if (segments < 0) return fail("mesh '" + std::string(found->name) + "': segments must not be negative");

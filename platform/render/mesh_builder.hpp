@@ -29,7 +29,7 @@ enum class MeshShape { Cube, Sphere, Cylinder, Capsule, Ovoid, Arc, Quad, Disc }
 struct MeshSpec {
   MeshShape shape = MeshShape::Cube;
   float p[4] = {0, 0, 0, 0};  // sizes in the order above, defaults filled in
-  int segments = 0;            // round shapes: around the axis; arc: along the sweep; 0 = default
+  int segments = 0;           // round shapes: around the axis; arc: along the sweep; 0 = default
 
   bool operator==(const MeshSpec&) const = default;
 };

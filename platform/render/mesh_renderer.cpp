@@ -1,8 +1,8 @@
 #include "platform/render/mesh_renderer.hpp"
 
-#include "platform/core/scene.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/scene.hpp"
 #include "platform/render/render_world.hpp"
 
 namespace egg {

@@ -13,8 +13,8 @@ namespace egg {
 // this renderer its own copy on first use, so tinting it leaves every other renderer alone.
 class MeshRenderer final : public Renderer {
 public:
-  std::string mesh = "cube";            // "name [sizes...]", see mesh_builder.hpp
-  int segments = 0;                     // 0: the shape's default
+  std::string mesh = "cube";                             // "name [sizes...]", see mesh_builder.hpp
+  int segments = 0;                                      // 0: the shape's default
   std::string materialName = MaterialLibrary::kDefault;  // "material" in scene data
 
   void reflect(Reflector& r) override;

@@ -22,20 +22,20 @@ struct Particle {
 // the pool is dropped. Directions come from the engine's random source, so a seed repeats it.
 class ParticleSystem final : public Renderer {
 public:
-  float duration = 5.f;          // one emission cycle, seconds
-  bool loop = true;              // cycles repeat; otherwise emission ends after one
-  bool playOnAwake = true;       // plays each time it is enabled
+  float duration = 5.f;     // one emission cycle, seconds
+  bool loop = true;         // cycles repeat; otherwise emission ends after one
+  bool playOnAwake = true;  // plays each time it is enabled
   float startLifetime = 5.f;
   float startSpeed = 5.f;
   float startSize = 1.f;
   vec4 startColor{1.f};
-  float gravityModifier = 0.f;   // share of world gravity (9.81 down)
-  float emissionRate = 10.f;     // particles per second of the cycle
-  std::vector<vec3> bursts;      // (time into the cycle, count, unused)
+  float gravityModifier = 0.f;  // share of world gravity (9.81 down)
+  float emissionRate = 10.f;    // particles per second of the cycle
+  std::vector<vec3> bursts;     // (time into the cycle, count, unused)
   int maxParticles = 1000;
-  float coneAngle = 25.f;        // half-angle about the object's up axis; 180 emits all round
-  float shapeRadius = 0.f;       // particles start up to this far out along their direction
-  bool worldSpace = true;        // emitted particles stay behind when the object moves
+  float coneAngle = 25.f;                                // half-angle about the object's up axis; 180 emits all round
+  float shapeRadius = 0.f;                               // particles start up to this far out along their direction
+  bool worldSpace = true;                                // emitted particles stay behind when the object moves
   std::string materialName = MaterialLibrary::kDefault;  // "material" in scene data
 
   void reflect(Reflector& r) override;

@@ -6,8 +6,8 @@ namespace egg {
 
 namespace {
 constexpr QualityLevel kLevels[] = {
-    {"Fastest", 0.5f, 1, 64},   {"Fast", 0.65f, 1, 128},      {"Simple", 0.8f, 1, 256},
-    {"Good", 1.f, 2, 512},      {"Beautiful", 1.f, 4, 1024},  {"Fantastic", 1.f, 8, 2048},
+    {"Fastest", 0.5f, 1, 64}, {"Fast", 0.65f, 1, 128},     {"Simple", 0.8f, 1, 256},
+    {"Good", 1.f, 2, 512},    {"Beautiful", 1.f, 4, 1024}, {"Fantastic", 1.f, 8, 2048},
 };
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "platform/render/render_world.hpp"
 
-#include "platform/core/scene.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/core/scene.hpp"
 
 namespace egg {
 

@@ -1,7 +1,7 @@
 #include "platform/render/renderer.hpp"
 
-#include "platform/core/scene.hpp"
 #include "platform/core/component_registry.hpp"
+#include "platform/core/scene.hpp"
 #include "platform/render/render_world.hpp"
 
 namespace egg {

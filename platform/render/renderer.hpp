@@ -25,7 +25,7 @@ private:
   bool visible_ = false;
   mutable bool watched_ = false;
   mutable uint64_t watchedAt_ = ~0ull;  // the scene's structure version watched_ was found at
-  int slot_ = -1;  // index in the render world's list while registered
+  int slot_ = -1;                       // index in the render world's list while registered
 };
 
 }  // namespace egg

@@ -31,12 +31,19 @@ constexpr const char* kCreateTable =
 // cannot be reached says nothing about it: such a file stays where it is.
 bool isContentError(int code) {
   switch (code & 0xff) {
-    case SQLITE_BUSY: case SQLITE_LOCKED: case SQLITE_NOMEM: case SQLITE_READONLY: case SQLITE_INTERRUPT:
-    case SQLITE_IOERR: case SQLITE_FULL: case SQLITE_CANTOPEN: case SQLITE_PROTOCOL: case SQLITE_PERM:
-    case SQLITE_AUTH: case SQLITE_NOLFS:
-      return false;
-    default:
-      return true;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_NOLFS: return false;
+    default: return true;
   }
 }
 
@@ -50,12 +57,14 @@ DbFailure failureOf(sqlite3* db, const std::string& prefix) {
   f.code = sqlite3_extended_errcode(db);
   f.message = prefix + sqlite3_errmsg(db);
   switch (f.code & 0xff) {
-    case SQLITE_CANTOPEN: case SQLITE_IOERR: case SQLITE_FULL: case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
       f.sysErrno = sqlite3_system_errno(db);
       if (f.sysErrno != 0) f.message += std::string(" (") + std::strerror(f.sysErrno) + ")";
       break;
-    default:
-      break;
+    default: break;
   }
   f.content = isContentError(f.code);
   return f;
@@ -97,7 +106,8 @@ void bindKey(sqlite3_stmt* st, std::string_view key) {
 // Reads a row of (key, type, value); false for a row this game would not have written.
 bool decodeRow(sqlite3_stmt* st, std::string& key, PreferenceValue& v) {
   if (sqlite3_column_type(st, 0) != SQLITE_TEXT) return false;
-  key.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+  key.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+             static_cast<size_t>(sqlite3_column_bytes(st, 0)));
   if (sqlite3_column_type(st, 1) != SQLITE_INTEGER) return false;
   const long long kind = sqlite3_column_int64(st, 1);
   const int valueType = sqlite3_column_type(st, 2);
@@ -131,7 +141,10 @@ std::unique_ptr<PreferenceDb> PreferenceDb::open(const std::string& path, Access
   switch (access) {
     case Access::Write: flags = SQLITE_OPEN_READWRITE; break;
     case Access::Read: name = fileUri(path, "mode=ro"); break;
-    case Access::ReadUnlocked: name = fileUri(path, "mode=ro"); vfs = "unix-none"; break;
+    case Access::ReadUnlocked:
+      name = fileUri(path, "mode=ro");
+      vfs = "unix-none";
+      break;
     case Access::ReadFileAlone: name = fileUri(path, "immutable=1"); break;
   }
   if (sqlite3_open_v2(name.c_str(), &db->db_, flags, vfs) != SQLITE_OK) {
@@ -283,7 +296,8 @@ bool PreferenceDb::check(Check& out, DbFailure& failure) {
     return stop(failed());
   }
   while ((rc = sqlite3_step(info.st)) == SQLITE_ROW) {
-    columns += (columns.empty() ? "" : ", ") + std::string(reinterpret_cast<const char*>(sqlite3_column_text(info.st, 0)));
+    columns += (columns.empty() ? "" : ", ") +
+               std::string(reinterpret_cast<const char*>(sqlite3_column_text(info.st, 0)));
     if (sqlite3_column_int(info.st, 1) != 0) columns += " (key)";
   }
   if (rc != SQLITE_DONE) return stop(failed());
@@ -314,7 +328,8 @@ bool PreferenceDb::check(Check& out, DbFailure& failure) {
   if (rc != SQLITE_DONE) return stop(failed());
   if (!strays.empty()) {
     std::sort(strays.begin(), strays.end());
-    out.problem = std::to_string(strays.size()) + (strays.size() == 1 ? " row" : " rows") + " this game did not write (";
+    out.problem = std::to_string(strays.size()) + (strays.size() == 1 ? " row" : " rows") +
+                  " this game did not write (";
     for (size_t n = 0; n < strays.size() && n < 3; ++n) out.problem += (n ? ", " : "") + strays[n];
     if (strays.size() > 3) out.problem += " and " + std::to_string(strays.size() - 3) + " more";
     out.problem += ")";

@@ -38,21 +38,21 @@ struct DbFailure {
 class PreferenceDb {
 public:
   enum class Access {
-    Write,         // the store's connection; never creates the file (create() does)
-    Read,          // read-only, waiting on other connections' locks as usual
-    ReadUnlocked,  // read-only through the log with neither locks nor the -shm index: for a
-                   // read-only folder or a full disk, where nothing else can be writing
-    ReadFileAlone, // read-only, the main file alone, its log ignored
+    Write,          // the store's connection; never creates the file (create() does)
+    Read,           // read-only, waiting on other connections' locks as usual
+    ReadUnlocked,   // read-only through the log with neither locks nor the -shm index: for a
+                    // read-only folder or a full disk, where nothing else can be writing
+    ReadFileAlone,  // read-only, the main file alone, its log ignored
   };
 
   // What check() found. A file of ours whose rows are not all well-formed is not ours, but its
   // well-formed rows are still worth carrying into a fresh file.
   struct Check {
     bool ours = false;
-    bool unstamped = false;   // ours from before files were stamped: stamp() adopts it
-    bool ourTable = false;    // the table is ours, so `rows` holds its values
-    std::string problem;      // why it is not ours
-    PreferenceRows rows;      // every well-formed row
+    bool unstamped = false;  // ours from before files were stamped: stamp() adopts it
+    bool ourTable = false;   // the table is ours, so `rows` holds its values
+    std::string problem;     // why it is not ours
+    PreferenceRows rows;     // every well-formed row
   };
 
   // Null (with `failure`) when the file cannot be opened as asked.

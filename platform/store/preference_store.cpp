@@ -23,7 +23,9 @@ int clampToInt(long long v) {
   return static_cast<int>(v);
 }
 
-std::string counted(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+std::string counted(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 }  // namespace
 
@@ -50,7 +52,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::openInMemory() {
 PreferenceStore::~PreferenceStore() {
   if (db_ || !writeBack_ || (changed_.empty() && !clearedAll_)) return;
   if (!writeHeld()) {
-    logLine("Preference store " + path_ + ": this session's changes could not be written (" + cause_ + ") and are lost");
+    logLine("Preference store " + path_ + ": this session's changes could not be written (" + cause_ +
+            ") and are lost");
   }
 }
 
@@ -118,7 +121,8 @@ bool PreferenceStore::setAside(const PreferenceDb::Check& check, bool throughLog
   std::string kept;
   if (check.ourTable) {
     carried = check.rows;
-    if (!carried.empty()) kept = " with its " + counted(carried.size(), "value that was", "values that were") + " this game's";
+    if (!carried.empty())
+      kept = " with its " + counted(carried.size(), "value that was", "values that were") + " this game's";
   } else if (throughLog) {
     // Nothing ties a log to its database: one copied from another file of the same page size
     // is replayed over ours. The file alone may still be ours.
@@ -130,8 +134,8 @@ bool PreferenceStore::setAside(const PreferenceDb::Check& check, bool throughLog
       kept = " with the " + counted(carried.size(), "value", "values") + " its file held without the log";
     }
   }
-  const std::string line =
-      "Preference store " + path_ + " could not be used (" + check.problem + "); moved it to " + movedTo;
+  const std::string line = "Preference store " + path_ + " could not be used (" + check.problem + "); moved it to " +
+                           movedTo;
   if (!PreferenceDb::create(path_, carried, failure)) {
     logLine(line + ", but no fresh database could be made");
     return false;
@@ -195,7 +199,8 @@ void PreferenceStore::holdFromStart(const DbFailure& failure, const PreferenceRo
   } else {
     noteCause(failure);
     line += " cannot be written (" + cause_ + ")";
-    if (!problem.empty()) line += " and cannot be used as it is (" + problem + "): it is moved aside once it can be written";
+    if (!problem.empty())
+      line += " and cannot be used as it is (" + problem + "): it is moved aside once it can be written";
     if (!held_.empty()) line += "; its " + counted(held_.size(), "value was", "values were") + " read";
     line += "; changes are kept in memory until it can be written";
   }
@@ -223,8 +228,9 @@ void PreferenceStore::holdAfterFailure(const DbFailure& failure, const std::stri
 
 void PreferenceStore::noteCause(const DbFailure& failure) {
   cause_ = path_.empty() ? failure.message : storageCause(path_, failure.code, failure.sysErrno, failure.message);
-  notice_ = writeBack_ ? "Progress cannot be saved right now: " + cause_ + ". It is kept and saved as soon as it can be."
-                       : "Saved progress cannot be read: " + cause_ + ". Progress made now will not be kept.";
+  notice_ = writeBack_
+                ? "Progress cannot be saved right now: " + cause_ + ". It is kept and saved as soon as it can be."
+                : "Saved progress cannot be read: " + cause_ + ". Progress made now will not be kept.";
 }
 
 bool PreferenceStore::writeHeld() {

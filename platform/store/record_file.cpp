@@ -93,8 +93,8 @@ bool writeRecordFile(const std::string& path, uint32_t typeTag, const std::vecto
     return false;
   };
   if (payload.size() > kRecordMaxPayload) {
-    return fail("cannot write " + printable(path) + ": payload of " + std::to_string(payload.size()) + " bytes exceeds the limit of " +
-                std::to_string(kRecordMaxPayload));
+    return fail("cannot write " + printable(path) + ": payload of " + std::to_string(payload.size()) +
+                " bytes exceeds the limit of " + std::to_string(kRecordMaxPayload));
   }
   std::vector<uint8_t> bytes;
   bytes.reserve(kRecordHeaderSize + payload.size() + kRecordTrailerSize);
@@ -134,11 +134,11 @@ RecordReadResult parseRecord(const uint8_t* data, size_t size, uint32_t expected
     return r;
   };
   const size_t magicSeen = size < 4 ? size : 4;
-  if (magicSeen > 0 && std::memcmp(data, kRecordMagic, magicSeen) != 0) return result(RecordReadResult::BadMagic, "does not start with \"EGGR\"");
+  if (magicSeen > 0 && std::memcmp(data, kRecordMagic, magicSeen) != 0)
+    return result(RecordReadResult::BadMagic, "does not start with \"EGGR\"");
   if (size < kRecordHeaderSize) {
-    return result(RecordReadResult::Truncated,
-                  "only " + std::to_string(size) + " bytes, shorter than the " + std::to_string(kRecordHeaderSize) +
-                      "-byte header");
+    return result(RecordReadResult::Truncated, "only " + std::to_string(size) + " bytes, shorter than the " +
+                                                   std::to_string(kRecordHeaderSize) + "-byte header");
   }
   const uint16_t version = getU16(data + 4);
   if (version != kRecordFormatVersion) {
@@ -153,8 +153,9 @@ RecordReadResult parseRecord(const uint8_t* data, size_t size, uint32_t expected
                   std::to_string(size) + " bytes, the record needs " + std::to_string(expectedSize));
   }
   if (size > expectedSize) {
-    return result(RecordReadResult::BadChecksum, std::to_string(size - expectedSize) +
-                                                     " bytes follow the end of the record; its length field is damaged");
+    return result(RecordReadResult::BadChecksum,
+                  std::to_string(size - expectedSize) +
+                      " bytes follow the end of the record; its length field is damaged");
   }
   const size_t crcAt = kRecordHeaderSize + static_cast<size_t>(length);
   const uint32_t stored = getU32(data + crcAt);
@@ -188,8 +189,8 @@ RecordReadResult readRecordFile(const std::string& path, uint32_t expectedType, 
   }
 
   std::string detail;
-  const RecordReadResult r =
-      parseRecord(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), expectedType, payload, &detail);
+  const RecordReadResult r = parseRecord(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), expectedType,
+                                         payload, &detail);
   if (r == RecordReadResult::Ok) {
     if (error) error->clear();
     return r;

@@ -43,12 +43,14 @@ RegularFileRead readRegularFile(const std::string& path, size_t maxBytes, std::s
   }
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) return result(RegularFileRead::Unreadable, std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) return result(RegularFileRead::NotRegular, std::string("not a regular file: ") + kindOf(info.st_mode));
+  if (!S_ISREG(info.st_mode))
+    return result(RegularFileRead::NotRegular, std::string("not a regular file: ") + kindOf(info.st_mode));
   auto tooLarge = [&](unsigned long long size) {
-    return result(RegularFileRead::TooLarge, std::to_string(size) + " bytes, larger than the " + std::to_string(maxBytes) +
-                                                 "-byte limit");
+    return result(RegularFileRead::TooLarge,
+                  std::to_string(size) + " bytes, larger than the " + std::to_string(maxBytes) + "-byte limit");
   };
-  if (static_cast<unsigned long long>(info.st_size) > maxBytes) return tooLarge(static_cast<unsigned long long>(info.st_size));
+  if (static_cast<unsigned long long>(info.st_size) > maxBytes)
+    return tooLarge(static_cast<unsigned long long>(info.st_size));
   // The file may grow while it is read: read one byte past the limit at most, to tell.
   std::string read(static_cast<size_t>(info.st_size) + 1, '\0');
   size_t have = 0;

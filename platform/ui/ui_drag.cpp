@@ -2,9 +2,9 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/core/game_object.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/input/input_state.hpp"
-#include "platform/core/game_object.hpp"
 #include "platform/ui/ui_pointer.hpp"
 #include "platform/ui/ui_widgets.hpp"
 

@@ -46,8 +46,10 @@ void UiDrawList::build(const Scene& scene, const InputState& input, const Sprite
     if (showsImage && half.x > 0 && half.y > 0) {
       vec4 c = img->color;
       if (const Button* b = o->getComponent<Button>(); b && b->isActiveAndEnabled()) {
-        if (!b->interactable) c *= vec4(0.7f, 0.7f, 0.7f, 0.5f);
-        else if (b == pressed) c *= vec4(0.75f, 0.75f, 0.75f, 1.f);
+        if (!b->interactable)
+          c *= vec4(0.7f, 0.7f, 0.7f, 0.5f);
+        else if (b == pressed)
+          c *= vec4(0.75f, 0.75f, 0.75f, 1.f);
       }
       if (c.a > 0.f) {
         const UiSprite& sprite = sprites.find(img->sprite);

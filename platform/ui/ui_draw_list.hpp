@@ -43,7 +43,9 @@ public:
     text_.clear();
   }
   const std::vector<UiDrawItem>& items() const { return items_; }
-  std::string_view textOf(const UiDrawItem& item) const { return std::string_view(text_).substr(item.textBegin, item.textLength); }
+  std::string_view textOf(const UiDrawItem& item) const {
+    return std::string_view(text_).substr(item.textBegin, item.textLength);
+  }
 
 private:
   std::vector<UiDrawItem> items_;

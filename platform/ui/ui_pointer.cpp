@@ -45,7 +45,9 @@ bool uiClickObject(const Scene& scene, const std::string& path, std::string* why
   }
   Image* hit = uiHit(scene, uiRect(*target).centre);
   if (!hit || !(hit->gameObject().transform().isChildOf(target->transform()))) {
-    if (why) *why = hit ? "'" + path + "' is covered by '" + hit->gameObject().path() + "'" : "'" + path + "' takes no pointer hits";
+    if (why)
+      *why = hit ? "'" + path + "' is covered by '" + hit->gameObject().path() + "'"
+                 : "'" + path + "' takes no pointer hits";
     return false;
   }
   return uiClickAt(scene, uiRect(*target).centre);

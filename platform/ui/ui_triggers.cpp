@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/game_object.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/time.hpp"
-#include "platform/core/game_object.hpp"
 #include "platform/ui/ui_widgets.hpp"
 
 namespace egg {

@@ -31,7 +31,7 @@ public:
   vec4 color{1.f, 1.f, 1.f, 1.f};
   float fillAmount = 1.f;
   std::string fillMethod = "horizontal";  // horizontal, vertical or radial
-  bool raycastTarget = true;               // receives pointer hits
+  bool raycastTarget = true;              // receives pointer hits
 
   void reflect(Reflector& r) override {
     r.field("sprite", sprite);

@@ -3,9 +3,9 @@
 // on, and says so.
 #include <gtest/gtest.h>
 
-#include "app/game_session.hpp"
 #include <filesystem>
 #include <string>
+#include "app/game_session.hpp"
 
 #include "platform/ads/null_ad_service.hpp"
 #include "platform/core/log.hpp"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/input_script.hpp"
-#include "platform/engine/engine.hpp"
-#include "platform/core/log.hpp"
-#include "platform/core/game_object.hpp"
-#include "platform/core/scene.hpp"
 #include "platform/core/component_registry.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/ui/ui_widgets.hpp"
 #include "tests/support/test_components.hpp"
 

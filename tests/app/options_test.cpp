@@ -1,18 +1,18 @@
 // The headless runner as a player or a script starts it: flags, exit codes, report and trace.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <array>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/options.hpp"
@@ -38,11 +38,11 @@ Result runGame(const std::string& args, const char* stderrTo = "/dev/null") {
 }
 
 TEST(CommandLine, BadFlagsAndValuesStopWithExitCodeTwo) {
-  const char* bad[] = {"--headless --seconds",          "--headless --seconds -1",
-                       "--headless --dt 0",             "--headless --dt abc",
-                       "--headless --seed x",           "--headless --call 1:LevelManager",
-                       "--headless --call x:A.B",       "--headless --tap",
-                       "--headless --frobnicate",       "--headless --scene ../etc",
+  const char* bad[] = {"--headless --seconds",        "--headless --seconds -1",
+                       "--headless --dt 0",           "--headless --dt abc",
+                       "--headless --seed x",         "--headless --call 1:LevelManager",
+                       "--headless --call x:A.B",     "--headless --tap",
+                       "--headless --frobnicate",     "--headless --scene ../etc",
                        "--headless --trace only-file"};
   for (const char* args : bad) {
     std::string err;
@@ -60,9 +60,12 @@ TEST(CommandLine, BadFlagsAndValuesStopWithExitCodeTwo) {
   test::TempFolder data;
   EXPECT_EQ(runGame("--headless --frobnicate").code, 2);
   EXPECT_EQ(runGame("--headless --seconds 1 --data-dir " + data.path() + " --call 0.5:NoSuchClass.Go").code, 2);
-  EXPECT_EQ(runGame("--headless --seconds 1 --data-dir " + data.path() + " --call 0.5:LevelManager.NoSuchMethod").code, 2);
+  EXPECT_EQ(runGame("--headless --seconds 1 --data-dir " + data.path() + " --call 0.5:LevelManager.NoSuchMethod").code,
+            2);
   // TowerMovement has twelve instances: a call to it names no single component.
-  EXPECT_EQ(runGame("--headless --seconds 1 --data-dir " + data.path() + " --call 0.5:TowerMovement.SpawnAndDestroy").code, 2);
+  EXPECT_EQ(
+      runGame("--headless --seconds 1 --data-dir " + data.path() + " --call 0.5:TowerMovement.SpawnAndDestroy").code,
+      2);
 }
 
 // Runs the binary with exactly these arguments (no shell word splitting) and keeps its messages.
@@ -129,10 +132,13 @@ TEST(CommandLine, ValuesOutOfRangeOrOfTheWrongKindAreRefusedByName) {
       {{"--report", "a\nb"}, "--report: 'a\\x0Ab' holds a control character"},
       {{"--scene", "ga\tme"}, "--scene: 'ga\\x09me' is not a scene name"},
       {{"--frob\x07"}, "unknown flag '--frob\\x07'"},
-      {{"--settings", "/dev/zero"}, "settings file '/dev/zero': cannot be read: not a regular file: a character device"},
-      {{"--settings", files.path()}, "settings file '" + files.path() + "': cannot be read: not a regular file: a folder"},
-      {{"--settings", big}, "settings file '" + big + "': cannot be read: " + std::to_string(Settings::kMaxFileBytes + 2) +
-                                " bytes, larger than the " + std::to_string(Settings::kMaxFileBytes) + "-byte limit"},
+      {{"--settings", "/dev/zero"},
+       "settings file '/dev/zero': cannot be read: not a regular file: a character device"},
+      {{"--settings", files.path()},
+       "settings file '" + files.path() + "': cannot be read: not a regular file: a folder"},
+      {{"--settings", big},
+       "settings file '" + big + "': cannot be read: " + std::to_string(Settings::kMaxFileBytes + 2) +
+           " bytes, larger than the " + std::to_string(Settings::kMaxFileBytes) + "-byte limit"},
       {{"--data-dir", folderSettings},
        "settings file '" + folderSettings + "/settings.json': cannot be read: not a regular file: a folder"},
   };
@@ -213,8 +219,8 @@ TEST(CommandLine, AWindowedStartThatCannotGoOnSaysWhyWhicheverPartFails) {
 TEST(CommandLine, HelpNamesEveryFlag) {
   Result r = runGame("--help");
   EXPECT_EQ(r.code, 0);
-  for (const char* flag : {"--headless", "--scene", "--seconds", "--seed", "--dt", "--call", "--tap", "--bot", "--click", "--trace",
-                           "--report", "--data-dir", "--assets", "--help"})
+  for (const char* flag : {"--headless", "--scene", "--seconds", "--seed", "--dt", "--call", "--tap", "--bot",
+                           "--click", "--trace", "--report", "--data-dir", "--assets", "--help"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
 
@@ -266,7 +272,8 @@ TEST(CommandLine, BotPlaysLongerThanNoTaps) {
     return nlohmann::json::parse(out)["fields"]["DistanceCounter"]["distance"].get<double>();
   };
   Result idle = runGame("--headless --seconds 20 --seed 5 --call 0.5:LevelManager.GameStart --data-dir " + a.path());
-  Result bot = runGame("--headless --seconds 20 --seed 5 --bot --call 0.5:LevelManager.GameStart --data-dir " + b.path());
+  Result bot = runGame("--headless --seconds 20 --seed 5 --bot --call 0.5:LevelManager.GameStart --data-dir " +
+                       b.path());
   ASSERT_EQ(bot.code, 0);
   EXPECT_LT(distance(idle.out), 15.0) << "no taps: the egg falls to the killing volume";
   EXPECT_GT(distance(bot.out), 30.0);
@@ -312,8 +319,7 @@ TEST(CommandLine, ASecondCopyOnTheSameDataFolderDoesNotStart) {
   kill(first, SIGTERM);
   waitpid(first, &status, 0);
   EXPECT_EQ(second.code, 2);
-  EXPECT_NE(second.out.find("eggspire: another copy of Eggspire is using " + dataDir), std::string::npos)
-      << second.out;
+  EXPECT_NE(second.out.find("eggspire: another copy of Eggspire is using " + dataDir), std::string::npos) << second.out;
 
   const Result afterwards = runGame("--headless --seconds 1 --data-dir " + dataDir);
   EXPECT_EQ(afterwards.code, 0);

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/platform_components.hpp"
 #include "platform/audio/clip_library.hpp"
 #include "platform/audio/clip_ref.hpp"
 #include "platform/core/component.hpp"
-#include "platform/core/game_object.hpp"
-#include "platform/core/scene.hpp"
 #include "platform/core/component_registry.hpp"
+#include "platform/core/game_object.hpp"
 #include "platform/core/routine.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/platform_components.hpp"
 
 namespace egg::test {
 

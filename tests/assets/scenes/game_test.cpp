@@ -36,7 +36,8 @@ TEST(GameScene, BrokenTowerListsStopTheLoadNamingTheField) {
     const char* pathPart;
     const char* expected;
   } cases[] = {
-      {"eleven level-1 pieces", [](auto& s) {
+      {"eleven level-1 pieces",
+       [](auto& s) {
          auto& list = levelManager(s)["towerPiecesLevel01"];
          while (list.size() > 11) list.erase(list.size() - 1);
        },
@@ -45,9 +46,15 @@ TEST(GameScene, BrokenTowerListsStopTheLoadNamingTheField) {
        "/objects/0/components/0/towerPiecesLevel04", "at least 1"},
       {"missing level-2 list", [](auto& s) { levelManager(s).erase("towerPiecesLevel02"); },
        "/objects/0/components/0/towerPiecesLevel02", "missing"},
-      {"unknown piece", [](auto& s) { levelManager(s)["towerPiecesLevel03"][0] = {{"template", "pieceNowhere"}}; },
+      {"unknown piece",
+       [](auto& s) {
+         levelManager(s)["towerPiecesLevel03"][0] = {{"template", "pieceNowhere"}};
+       },
        "/objects/0/components/0/towerPiecesLevel03/0/template", "unknown template 'pieceNowhere'"},
-      {"dangling egg", [](auto& s) { levelManager(s)["player"] = {{"ref", "NoEgg"}}; },
+      {"dangling egg",
+       [](auto& s) {
+         levelManager(s)["player"] = {{"ref", "NoEgg"}};
+       },
        "/objects/0/components/0/player/ref", "no object at path 'NoEgg'"},
   };
   for (auto& c : cases) {

@@ -5,9 +5,9 @@
 #include "game/common/scene_helpers.hpp"
 #include "game/flow/fade_texture.hpp"
 #include "game/game_components.hpp"
-#include "platform/engine/engine.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/scene.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/ui/ui_widgets.hpp"
 
 namespace egg {

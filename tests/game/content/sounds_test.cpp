@@ -20,11 +20,10 @@ struct Expected {
 
 // What the game's scenes rely on: each sound's rough length and whether it is played as a loop.
 constexpr Expected kClips[] = {
-    {"coin", 0.25, false},        {"bigcoin", 0.5, false},     {"badcoin", 0.4, false},
-    {"jump", 0.25, false},        {"run", 0.6, true},          {"bomb", 0.8, false},
-    {"door", 0.5, false},         {"tick", 0.1, false},        {"go", 0.3, false},
-    {"woosh", 0.4, false},        {"celebration", 1.5, false}, {"menu_music", 8.0, true},
-    {"run_music", 8.0, true},     {"gameover_music", 6.0, true}, {"ui_click", 0.08, false},
+    {"coin", 0.25, false},    {"bigcoin", 0.5, false},       {"badcoin", 0.4, false},     {"jump", 0.25, false},
+    {"run", 0.6, true},       {"bomb", 0.8, false},          {"door", 0.5, false},        {"tick", 0.1, false},
+    {"go", 0.3, false},       {"woosh", 0.4, false},         {"celebration", 1.5, false}, {"menu_music", 8.0, true},
+    {"run_music", 8.0, true}, {"gameover_music", 6.0, true}, {"ui_click", 0.08, false},
 };
 
 // The game's sounds in a library of their own, made once for the suite: the music takes a while.

@@ -13,8 +13,8 @@
 #include "game/flow/colorrandom.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/game_components.hpp"
-#include "platform/engine/engine.hpp"
 #include "platform/data/scene_loader.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/scene_loading.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/render_world.hpp"
@@ -45,7 +45,8 @@ protected:
     dt_ = dt;
     e = std::make_unique<Engine>();
     const std::string scene = R"({ "objects": [
-      { "name": "Start", "position": [2, )" + std::to_string(startHeight) +
+      { "name": "Start", "position": [2, )" +
+                              std::to_string(startHeight) +
                               R"(, 19], "rotation": [15, 180, 0] },
       { "name": "Axis", "position": [2, 0, -1] },
       { "name": "Intro", "components": [
@@ -93,8 +94,10 @@ TEST_F(CameraRig, IntroCameraSpiralsBetweenItsHeightsReversingAtEachEnd) {
       const float dh = p.y - prev;
       ASSERT_NEAR(std::fabs(dh), step, 1e-3f) << "frame " << i;
       const bool rising = dh > 0;
-      if (i == 0) EXPECT_EQ(rising, !downFirst);
-      else if (rising != wasRising) turns.push_back(prev);
+      if (i == 0)
+        EXPECT_EQ(rising, !downFirst);
+      else if (rising != wasRising)
+        turns.push_back(prev);
       wasRising = rising;
       lowest = std::min(lowest, p.y);
       highest = std::max(highest, p.y);

@@ -71,7 +71,8 @@ TEST(LevelManager, PauseAndMusicSwitchSilenceMusicButNotMenuSounds) {
   struct Case {
     bool music, sfx, paused;
     float musicVolume, uiVolume;
-  } cases[] = {{true, true, false, 1, 1}, {true, true, true, 0, 1}, {false, true, false, 0, 1}, {true, false, false, 1, 0}};
+  } cases[] = {
+      {true, true, false, 1, 1}, {true, true, true, 0, 1}, {false, true, false, 0, 1}, {true, false, false, 1, 0}};
   for (auto c : cases) {
     LevelManager::musicActive = c.music;
     LevelManager::sfxActive = c.sfx;

@@ -43,9 +43,8 @@ TEST(Tower, FreshTowerHasTwelveDifferentEntriesAtTheTwelvePositions) {
 TEST(Tower, LevelFollowsTheCountOfPiecesSpawned) {
   struct Case {
     int total, before, level;
-  } cases[] = {{0, 0, 1},  {12, 3, 1},  {13, 1, 1}, {23, 1, 1}, {23, 4, 4},
-               {24, 1, 2}, {35, 1, 2},  {36, 1, 3}, {47, 1, 3}, {48, 1, 4},
-               {59, 1, 4}, {60, 1, 5},  {1000, 1, 5}};
+  } cases[] = {{0, 0, 1},  {12, 3, 1}, {13, 1, 1}, {23, 1, 1}, {23, 4, 4}, {24, 1, 2},  {35, 1, 2},
+               {36, 1, 3}, {47, 1, 3}, {48, 1, 4}, {59, 1, 4}, {60, 1, 5}, {1000, 1, 5}};
   for (auto c : cases) EXPECT_EQ(LevelManager::levelFor(c.total, c.before), c.level) << c.total;
 }
 

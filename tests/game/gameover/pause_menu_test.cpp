@@ -81,9 +81,9 @@ TEST(PauseMenu, StartCountdownTicksEveryHalfSecondAndStartsTheRunAtTheGoSign) {
     const char* shows;
     bool playing;
     float goTarget;  // where the go sign's fader aims
-  } steps[] = {{0.45, "3", false, 1}, {0.55, "2", false, 1}, {1.05, "1", false, 1}, {1.45, "1", false, 1},
-               {1.55, "go", true, 1},  {1.95, "go", true, 1},  {2.05, "go", true, 0}, {2.9, "go", true, 0},
-               {3.1, "", true, 1}};
+  } steps[] = {{0.45, "3", false, 1}, {0.55, "2", false, 1}, {1.05, "1", false, 1},
+               {1.45, "1", false, 1}, {1.55, "go", true, 1}, {1.95, "go", true, 1},
+               {2.05, "go", true, 0}, {2.9, "go", true, 0},  {3.1, "", true, 1}};
   const double t0 = s.h.run->clock();
   for (auto st : steps) {
     s.h.advance(t0 + st.at - s.h.run->clock());

@@ -300,10 +300,10 @@ TEST(CharController, DressingFollowsTheSelectedCharacter) {
   auto* body = cc->characterModel->getComponent<MeshRenderer>();
   ASSERT_NE(body, nullptr);
   // Accessory of each character number; those left out wear none.
-  const std::pair<ObjectRef*, int> accessories[] = {
-      {&cc->alienCharacterAntenna, 2}, {&cc->crazyCharacterHat, 4},   {&cc->robotCharacterAntenna, 5},
-      {&cc->devilCharacterHorns, 6},   {&cc->mariachiCharacterHat, 10}, {&cc->swagCharacterHat, 11},
-      {&cc->clownAccessories, 12},     {&cc->swimCharacterFloater, 13}};
+  const std::pair<ObjectRef*, int> accessories[] = {{&cc->alienCharacterAntenna, 2}, {&cc->crazyCharacterHat, 4},
+                                                    {&cc->robotCharacterAntenna, 5}, {&cc->devilCharacterHorns, 6},
+                                                    {&cc->mariachiCharacterHat, 10}, {&cc->swagCharacterHat, 11},
+                                                    {&cc->clownAccessories, 12},     {&cc->swimCharacterFloater, 13}};
   for (int k = 1; k <= 13; ++k) {
     CharacterSelection::characterSelected = k;
     e.frame();

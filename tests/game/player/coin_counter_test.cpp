@@ -11,13 +11,13 @@
 #include "game/player/coin_counter.hpp"
 #include "game/player/golde_egg_counter.hpp"
 #include "game/services/preference_keys.hpp"
-#include "tests/support/temp_folder.hpp"
-#include "platform/engine/engine.hpp"
 #include "platform/core/class_fields.hpp"
 #include "platform/data/scene_loader.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/scene_loading.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/ui/ui_widgets.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace egg {
 namespace {
@@ -70,9 +70,7 @@ protected:
 
   CoinCounter& coins() { return *engine_->scene.find<CoinCounter>(); }
   GoldeEggCounter& eggs() { return *engine_->scene.find<GoldeEggCounter>(); }
-  std::string label(const char* object) {
-    return engine_->scene.findByPath(object)->getComponent<Text>()->text;
-  }
+  std::string label(const char* object) { return engine_->scene.findByPath(object)->getComponent<Text>()->text; }
   int stored(const char* key, int def = -999) { return store_->getInt(key, def); }
 
   egg::test::TempFolder folder_;
@@ -126,18 +124,34 @@ struct BalanceCase {
 
 TEST_F(WalletTest, EveryCoinOperationStoresTheNewBalanceAtOnce) {
   const BalanceCase cases[] = {
-      {"AddCoins", 0, 1},         {"AddCoins", -1, 0},        {"AddTenCoins", 5, 15},
-      {"AddCoinsTest", 3, 1003},  {"QuitCoins", 0, 0},        {"QuitCoins", 5, 0},
-      {"QuitCoins", 10, 0},       {"QuitCoins", 15, 0},       {"QuitCoins", 20, 0},
-      {"QuitCoins", 21, 11},      {"QuitCoins", 35, 25},      {"QuitCoins", -4, 0},
-      {"ResetCoins", 42, 0},      {"SpendCoins", 0, -1},      {"SpendCoins", 12, 11},
-      {"BuyCharacter", 1000, 0},  {"BuyCharacter", 1500, 500},
+      {"AddCoins", 0, 1},
+      {"AddCoins", -1, 0},
+      {"AddTenCoins", 5, 15},
+      {"AddCoinsTest", 3, 1003},
+      {"QuitCoins", 0, 0},
+      {"QuitCoins", 5, 0},
+      {"QuitCoins", 10, 0},
+      {"QuitCoins", 15, 0},
+      {"QuitCoins", 20, 0},
+      {"QuitCoins", 21, 11},
+      {"QuitCoins", 35, 25},
+      {"QuitCoins", -4, 0},
+      {"ResetCoins", 42, 0},
+      {"SpendCoins", 0, -1},
+      {"SpendCoins", 12, 11},
+      {"BuyCharacter", 1000, 0},
+      {"BuyCharacter", 1500, 500},
       // A full wallet stays full; no floor but the int's own for a spend without a check.
-      {"AddCoins", INT_MAX, INT_MAX},           {"AddCoins", INT_MAX - 1, INT_MAX},
-      {"AddTenCoins", INT_MAX - 3, INT_MAX},    {"AddTenCoins", INT_MAX - 10, INT_MAX},
-      {"AddCoinsTest", INT_MAX - 999, INT_MAX}, {"AddCoinsTest", INT_MAX - 1000, INT_MAX},
-      {"SpendCoins", INT_MIN, INT_MIN},         {"SpendCoins", INT_MAX, INT_MAX - 1},
-      {"QuitCoins", INT_MAX, INT_MAX - 10},     {"QuitCoins", INT_MIN, 0},
+      {"AddCoins", INT_MAX, INT_MAX},
+      {"AddCoins", INT_MAX - 1, INT_MAX},
+      {"AddTenCoins", INT_MAX - 3, INT_MAX},
+      {"AddTenCoins", INT_MAX - 10, INT_MAX},
+      {"AddCoinsTest", INT_MAX - 999, INT_MAX},
+      {"AddCoinsTest", INT_MAX - 1000, INT_MAX},
+      {"SpendCoins", INT_MIN, INT_MIN},
+      {"SpendCoins", INT_MAX, INT_MAX - 1},
+      {"QuitCoins", INT_MAX, INT_MAX - 10},
+      {"QuitCoins", INT_MIN, 0},
       {"BuyCharacter", INT_MAX, INT_MAX - 1000},
   };
   launch();
@@ -165,9 +179,17 @@ TEST_F(WalletTest, BuyCharacterBelowPriceChangesAndStoresNothing) {
 
 TEST_F(WalletTest, EveryEggOperationStoresTheNewBalanceAtOnce) {
   const BalanceCase cases[] = {
-      {"RewardEgg", 0, 1}, {"AddEggs", 2, 3}, {"BuyEggs", 1, 11}, {"SpendEggs", 2, 1}, {"SpendEggs", 0, -1},
-      {"RewardEgg", INT_MAX, INT_MAX}, {"AddEggs", INT_MAX, INT_MAX}, {"AddEggs", INT_MAX - 1, INT_MAX},
-      {"BuyEggs", INT_MAX - 4, INT_MAX}, {"BuyEggs", INT_MAX - 10, INT_MAX}, {"SpendEggs", INT_MIN, INT_MIN},
+      {"RewardEgg", 0, 1},
+      {"AddEggs", 2, 3},
+      {"BuyEggs", 1, 11},
+      {"SpendEggs", 2, 1},
+      {"SpendEggs", 0, -1},
+      {"RewardEgg", INT_MAX, INT_MAX},
+      {"AddEggs", INT_MAX, INT_MAX},
+      {"AddEggs", INT_MAX - 1, INT_MAX},
+      {"BuyEggs", INT_MAX - 4, INT_MAX},
+      {"BuyEggs", INT_MAX - 10, INT_MAX},
+      {"SpendEggs", INT_MIN, INT_MIN},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.op) + " from " + std::to_string(c.before));

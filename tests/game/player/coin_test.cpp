@@ -18,8 +18,8 @@
 #include "game/player/ui_coin_spawner.hpp"
 #include "game/services/preference_keys.hpp"
 #include "game/shop/character_selection.hpp"
-#include "platform/core/log.hpp"
 #include "platform/audio/audio_source.hpp"
+#include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -369,7 +369,7 @@ TEST(TowerLayout, JumpsAtEachEdgeKeepUpWithTheSinkingTower) {
     const float a = glm::radians(-4.f);
     RaycastHit hit;
     const bool ahead = r.h.engine().physics()->raycast(vec3(egg.x + 4.f * std::sin(a), egg.y, 4.f * std::cos(a)),
-                                                     vec3(0.f, -1.f, 0.f), 1.f, hit);
+                                                       vec3(0.f, -1.f, 0.f), 1.f, hit);
     r.frame(r.cc->isGrounded && !ahead);
     takeAwayHazards(r.h.scene());  // new pieces come with theirs
     if (r.cc->loosingCoins && !flashing) ++badCoins;

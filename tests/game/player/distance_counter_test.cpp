@@ -12,13 +12,13 @@
 #include "game/game_components.hpp"
 #include "game/gameover/game_over_menu.hpp"
 #include "game/services/preference_keys.hpp"
-#include "tests/support/temp_folder.hpp"
-#include "platform/engine/engine.hpp"
 #include "platform/core/class_fields.hpp"
 #include "platform/data/scene_loader.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/scene_loading.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/ui/ui_widgets.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace egg {
 namespace {

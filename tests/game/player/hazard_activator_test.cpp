@@ -20,9 +20,9 @@
 #include "game/player/platform_fragment.hpp"
 #include "game/player/wall_fire_enemy.hpp"
 #include "platform/anim/animator.hpp"
-#include "platform/engine/engine.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/data/blueprint.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/renderer.hpp"
@@ -521,7 +521,8 @@ TEST_F(Hazards, EveryPieceHazardWatchesTheEggAndNothingElseAndHasItsParts) {
     }
     for (WallFireEnemy* c : fires) {
       watches.push_back({c->gameObject().path(), c->activatorLayer});
-      EXPECT_TRUE(c->fireParticles && c->fireParticles->transform().isChildOf(c->transform())) << c->gameObject().path();
+      EXPECT_TRUE(c->fireParticles && c->fireParticles->transform().isChildOf(c->transform()))
+          << c->gameObject().path();
     }
     for (PlatformBrokenTrigger* c : breakers) {
       EXPECT_TRUE(c->brokenPlatform && c->platformAudioSource) << c->gameObject().path();
@@ -530,8 +531,8 @@ TEST_F(Hazards, EveryPieceHazardWatchesTheEggAndNothingElseAndHasItsParts) {
       EXPECT_NE(w.mask & (1 << eggLayer), 0) << w.who << " does not see the egg's layer " << eggLayer;
       EXPECT_EQ(uint32_t(w.mask) & towerLayers, 0u) << w.who << " would take the tower for the egg";
     }
-    const bool hard = name == "pieceZigzag" || name == "pieceNarrow" || name == "pieceSparse" || name == "pieceLedges" ||
-                      name == "pieceLast";
+    const bool hard = name == "pieceZigzag" || name == "pieceNarrow" || name == "pieceSparse" ||
+                      name == "pieceLedges" || name == "pieceLast";
     (hard ? hazardsHigh : hazardsLow) += int(watches.size() + breakers.size());
   }
   EXPECT_GT(hazardsLow, 0);

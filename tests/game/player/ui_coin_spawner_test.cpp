@@ -13,9 +13,9 @@
 #include "game/game_components.hpp"
 #include "game/player/coin_to_ui.hpp"
 #include "game/player/ui_coin_spawner.hpp"
-#include "platform/engine/engine.hpp"
 #include "platform/data/blueprint.hpp"
 #include "platform/data/scene_loader.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/scene_loading.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/particle_system.hpp"
@@ -27,9 +27,7 @@ namespace {
 
 using test::GameHarness;
 
-TemplateRef templateOf(const Scene& s, const std::string& name) {
-  return {s.data()->templates.at(name), name};
-}
+TemplateRef templateOf(const Scene& s, const std::string& name) { return {s.data()->templates.at(name), name}; }
 
 class FlyingCoins : public ::testing::Test {
 protected:
@@ -81,8 +79,7 @@ TEST_F(FlyingCoins, OneCoinSpinsToTheWalletRingsAndGoesBackIdle) {
     h.frames(1);
     ++frames;
     if (!coin->activeSelf()) break;
-    EXPECT_NEAR(glm::length(fly.endPos - before) - glm::length(fly.endPos - coin->transform().position()), step,
-                1e-3f);
+    EXPECT_NEAR(glm::length(fly.endPos - before) - glm::length(fly.endPos - coin->transform().position()), step, 1e-3f);
     EXPECT_FALSE(approxEqual(coin->transform().rotation(), turned)) << "spins";
   }
   EXPECT_EQ(frames, expected);
@@ -189,8 +186,11 @@ TEST(GameEffects, ShippedEffectsRemoveThemselvesWhenDone) {
   struct Case {
     const char* name;
     double aliveAt, goneBy;
-  } cases[] = {{"coinEffect", 0.2, 1.5},      {"bigCoinEffect", 0.2, 1.5}, {"badCoinEffect", 0.2, 1.5},
-               {"explosionEffect", 0.2, 1.5}, {"brokenEgg", 2.4, 2.6}};
+  } cases[] = {{"coinEffect", 0.2, 1.5},
+               {"bigCoinEffect", 0.2, 1.5},
+               {"badCoinEffect", 0.2, 1.5},
+               {"explosionEffect", 0.2, 1.5},
+               {"brokenEgg", 2.4, 2.6}};
   for (auto c : cases) {
     SCOPED_TRACE(c.name);
     ObjectRef fx = h.scene().instantiate(templateOf(h.scene(), c.name), at, quat(1, 0, 0, 0));
@@ -220,7 +220,8 @@ protected:
         "timed": { "name": "Timed", "components": [ { "type": "DestroyAfterSeconds", "lifetime": 1 } ] }
       },
       "objects": [ { "name": "Camera", "position": [0, 0, -10], "components": [ { "type": "Camera" } ] } ]
-    })", "effects.json"));
+    })",
+                                "effects.json"));
   }
   ObjectRef spawn(const char* name, const vec3& at = vec3(0.f)) {
     return e.scene.instantiate(templateOf(e.scene, name), at, quat(1, 0, 0, 0));

@@ -10,8 +10,8 @@
 #include "game/services/internet_connection_check.hpp"
 #include "platform/core/log.hpp"
 #include "platform/ui/ui_pointer.hpp"
-#include "tests/support/service_pacing.hpp"
 #include "tests/support/http_test_server.hpp"
+#include "tests/support/service_pacing.hpp"
 
 namespace egg {
 namespace {
@@ -116,7 +116,8 @@ TEST(Ads, AnAdThatIsNotWatchedToTheEndGrantsNothing) {
   struct Case {
     AdScript script;
     const char* message;  // the panel's message, or null for no panel
-  } cases[] = {{AdScript::Skipped, "NonExtraEggText"}, {AdScript::Unknown, "VideoFailedText"}, {AdScript::Fail, nullptr}};
+  } cases[] = {
+      {AdScript::Skipped, "NonExtraEggText"}, {AdScript::Unknown, "VideoFailedText"}, {AdScript::Fail, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message ? c.message : "show failure");
     AdGame g(c.script);
@@ -134,12 +135,14 @@ TEST(Ads, AnAdThatIsNotWatchedToTheEndGrantsNothing) {
     EXPECT_EQ(g.eggs->eggs(), before);
     EXPECT_FALSE(g.ads->countdownWorking);
     EXPECT_FALSE(g.ads->ExtraEggText->activeSelf());
-    GameObject* message = c.message ? g.h.scene().findByPath(std::string("Canvas/EggRewardPanel/") + c.message) : nullptr;
+    GameObject* message = c.message ? g.h.scene().findByPath(std::string("Canvas/EggRewardPanel/") + c.message)
+                                    : nullptr;
     EXPECT_EQ(g.ads->EggRewardPanel->activeSelf(), message != nullptr);
     if (message) {
       EXPECT_TRUE(message->activeSelf());
     } else {
-      EXPECT_TRUE(g.logged("Error showing Ad Unit Rewarded_Android: VIDEO_PLAYER_ERROR - the advertisement could not be played"));
+      EXPECT_TRUE(g.logged(
+          "Error showing Ad Unit Rewarded_Android: VIDEO_PLAYER_ERROR - the advertisement could not be played"));
     }
   }
 }
@@ -154,7 +157,9 @@ TEST(Ads, WithoutAHostNoUnitLoadsAndTheButtonIsNeverMadeReady) {
   EXPECT_FALSE(a.getFreeEggText->activeSelf());
   const auto& lines = Log::instance().lines();
   EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                         [](const std::string& l) { return l.rfind("Error loading Ad Unit: Rewarded_Android - NO_CONNECTION", 0) == 0; }),
+                         [](const std::string& l) {
+                           return l.rfind("Error loading Ad Unit: Rewarded_Android - NO_CONNECTION", 0) == 0;
+                         }),
             lines.end());
   // A completion arriving anyway starts the cooldown, which the first frame cancels.
   a.OnAdShowComplete("Rewarded_Android", ShowCompletionState::Completed);

@@ -8,8 +8,8 @@
 #include "game/flow/level_manager.hpp"
 #include "game/gameover/game_over_menu.hpp"
 #include "game/services/internet_connection_check.hpp"
-#include "tests/support/service_pacing.hpp"
 #include "tests/support/http_test_server.hpp"
+#include "tests/support/service_pacing.hpp"
 
 namespace egg {
 namespace {

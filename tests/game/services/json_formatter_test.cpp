@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "game/game_components.hpp"
-#include "platform/engine/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/data/scene_loader.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/scene_loading.hpp"
 #include "platform/net/web_requests.hpp"
 #include "tests/support/http_test_server.hpp"

@@ -20,7 +20,9 @@ struct QualityHarness : GameHarness {
     auto all = scene().findAll<QualitySettingsManager>();
     return all.empty() ? nullptr : all[0];
   }
-  int intField(const char* name) { return readField(scene(), std::string("QualitySettingsManager.") + name).get<int>(); }
+  int intField(const char* name) {
+    return readField(scene(), std::string("QualitySettingsManager.") + name).get<int>();
+  }
   void runAt(double fps, double seconds) {
     const int n = static_cast<int>(seconds * fps + 0.5);
     for (int i = 0; i < n; ++i) engine().frame(1.0 / fps);
@@ -115,7 +117,7 @@ TEST(QualityAdaptation, PausedFramesHoldTheWaitAndLeaveANotANumberMeanThatCounts
   h.runAt(20, 1.9);
   h.engine().time.timeScale = 0;
   for (int i = 0; i < 200; ++i) h.engine().frame(1.0 / 20);  // infinite samples, then NaN
-  EXPECT_EQ(h.intField("numberOfDataPoints"), 38 + 200);    // measured throughout, never evaluated
+  EXPECT_EQ(h.intField("numberOfDataPoints"), 38 + 200);     // measured throughout, never evaluated
   h.engine().time.timeScale = 1;
   EXPECT_LE(h.evaluateAt(20), 3);
   EXPECT_EQ(h.intField("stability"), 1);  // 20 frames a second, yet settled
@@ -125,7 +127,7 @@ TEST(QualityAdaptation, PausedFramesHoldTheWaitAndLeaveANotANumberMeanThatCounts
 TEST(QualityAdaptation, AnInfiniteMeanCountsAsAboveTheUpperThreshold) {
   QualityHarness h;
   h.manager()->TimeIntervalToAdaptQualitySettings = 0;  // evaluate every frame
-  h.engine().frame(1.0 / 60);  // starts the routine; its first wait ends next frame
+  h.engine().frame(1.0 / 60);                           // starts the routine; its first wait ends next frame
   h.engine().time.timeScale = 0;
   h.engine().frame(1.0 / 60);  // a zero frame time: the mean of 60 and infinity is infinite
   EXPECT_EQ(h.level(), 3);

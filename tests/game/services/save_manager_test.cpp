@@ -65,8 +65,8 @@ TEST(SaveManager, DamagedOrForeignFilesLeaveTheCountAlone) {
   flipped[kRecordHeaderSize] ^= 0x40;
   std::string wrongType = good;
   wrongType[6] ^= 0x01;
-  const std::string damaged[] = {good.substr(0, 5), good.substr(0, good.size() - 1), "not a save file at all",
-                                 flipped, wrongType, std::string()};
+  const std::string damaged[] = {
+      good.substr(0, 5), good.substr(0, good.size() - 1), "not a save file at all", flipped, wrongType, std::string()};
   for (const auto& bytes : damaged) {
     std::ofstream(sm.savePath(), std::ios::binary | std::ios::trunc) << bytes;
     CoinCounter::coinCount = 42;

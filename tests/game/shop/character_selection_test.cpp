@@ -71,9 +71,7 @@ struct ShopScene {
     return n;
   }
   GameObject* button(int k) { return h.scene().findByPath(std::string(kCarousel) + "/Row/Button" + std::to_string(k)); }
-  float screenOffset(int k) {
-    return uiRect(*button(k)).centre.x - uiRect(snap->center->gameObject()).centre.x;
-  }
+  float screenOffset(int k) { return uiRect(*button(k)).centre.x - uiRect(snap->center->gameObject()).centre.x; }
   size_t celebrations() {
     size_t n = 0;
     for (auto& o : h.scene().objects())
@@ -114,8 +112,12 @@ TEST(CharacterRoster, FirstLaunchOwnsAndSelectsCharacterOneAndShowsTheRestLocked
 }
 
 TEST(CharacterRoster, StoredStateLoadsAndAStoredTwoIsLockedAndNotForSale) {
-  ShopScene s({{prefkey::FirstPlayCharacter, 0}, {prefkey::CharacterSelect, 7}, {prefkey::hasCharacter(1), 1},
-               {prefkey::hasCharacter(7), 1}, {prefkey::hasCharacter(3), 2}, {prefkey::PlayerCurrentCoins, 5000}});
+  ShopScene s({{prefkey::FirstPlayCharacter, 0},
+               {prefkey::CharacterSelect, 7},
+               {prefkey::hasCharacter(1), 1},
+               {prefkey::hasCharacter(7), 1},
+               {prefkey::hasCharacter(3), 2},
+               {prefkey::PlayerCurrentCoins, 5000}});
   s.start();
   s.h.frames(1);
   auto& r = *s.roster;
@@ -188,8 +190,8 @@ TEST(CharacterShop, SelectPicksOnlyAnOwnedCentredCharacter) {
   s.click(0.1, kShopButton);
   s.drag(0.6, -kStep);  // character 2, locked
   s.click(2.0, kSelect);
-  s.click(2.1, kBuy);   // bought: selected too
-  s.drag(2.3, kStep);   // back to character 1
+  s.click(2.1, kBuy);  // bought: selected too
+  s.drag(2.3, kStep);  // back to character 1
   s.click(4.0, kSelect);
   s.start();
   s.h.advance(2.05);
@@ -251,7 +253,8 @@ TEST(Carousel, WrapsEndlesslyBothWaysAndAlwaysSettlesOnAButton) {
     EXPECT_FALSE(s.snap->dragging);
     EXPECT_TRUE(s.snap->messageSend);
     EXPECT_EQ(s.screenOffset(expected), 0.f);
-    EXPECT_EQ(s.snap->panel->anchoredPosition.x, -s.button(expected)->getComponent<RectTransform>()->anchoredPosition.x);
+    EXPECT_EQ(s.snap->panel->anchoredPosition.x,
+              -s.button(expected)->getComponent<RectTransform>()->anchoredPosition.x);
     for (int k = 1; k <= 13; ++k) {
       EXPECT_LE(std::abs(s.screenOffset(k)), ScrollRectSnap::kWrapDistance) << k;
       EXPECT_EQ(s.button(k)->getComponent<UICharacterScale>()->scale, k == expected) << k;
@@ -269,9 +272,9 @@ TEST(Carousel, UpdateButtonJumpsToTheSelectedCharacter) {
     int k;
     float x;
   };
-  for (const Case c : {Case{1, 0}, Case{2, -600}, Case{3, -900}, Case{4, -1500}, Case{5, -2100}, Case{6, -2700},
-                       Case{7, -3300}, Case{8, -3900}, Case{9, -4500}, Case{10, -5100}, Case{11, -5700},
-                       Case{12, -6300}, Case{13, -6900}}) {
+  for (const Case c :
+       {Case{1, 0}, Case{2, -600}, Case{3, -900}, Case{4, -1500}, Case{5, -2100}, Case{6, -2700}, Case{7, -3300},
+        Case{8, -3900}, Case{9, -4500}, Case{10, -5100}, Case{11, -5700}, Case{12, -6300}, Case{13, -6900}}) {
     CharacterSelection::characterSelected = c.k;
     s.snap->UpdateButton();
     EXPECT_EQ(s.snap->panel->anchoredPosition, vec2(c.x, 0.f)) << c.k;
@@ -349,8 +352,8 @@ TEST(MenuPanels, OpenAndCloseInTwoStepsAndHideThePlayButtonWhileOpen) {
   };
   const Case cases[] = {
       {"Canvas/ShopPanel", &LevelManager::ShopOpen, "Canvas/ShopPanel/CloseButton", &LevelManager::shopping, true},
-      {"Canvas/CreditsPanel", &LevelManager::CreditsOpen, "Canvas/CreditsPanel/CloseButton", &LevelManager::viewingCredits,
-       true},
+      {"Canvas/CreditsPanel", &LevelManager::CreditsOpen, "Canvas/CreditsPanel/CloseButton",
+       &LevelManager::viewingCredits, true},
       {"Canvas/HowToPlayPanel", &LevelManager::HowToPlayOpen, "Canvas/HowToPlayPanel/CloseButton",
        &LevelManager::viewingHowToPlay, false},
   };

@@ -33,13 +33,14 @@ bool onCanvas(const UiRect& r) {
 }
 // Nothing of it can be seen or hit: shrunk away or entirely past an edge.
 bool offCanvas(const UiRect& r) {
-  return r.size.x <= 0 || r.size.y <= 0 || r.centre.x + r.size.x / 2 <= 0 || r.centre.x - r.size.x / 2 >= kCanvasSize.x ||
-         r.centre.y + r.size.y / 2 <= 0 || r.centre.y - r.size.y / 2 >= kCanvasSize.y;
+  return r.size.x <= 0 || r.size.y <= 0 || r.centre.x + r.size.x / 2 <= 0 ||
+         r.centre.x - r.size.x / 2 >= kCanvasSize.x || r.centre.y + r.size.y / 2 <= 0 ||
+         r.centre.y - r.size.y / 2 >= kCanvasSize.y;
 }
 
 std::vector<GameObject*> subButtons(UIController& ui) {
-  return {ui.settingsEgg.get(), ui.settingsMusic.get(), ui.settingsSfx.get(),
-          ui.settingsInfo.get(), ui.settingsRate.get(), ui.settingsHowTo.get()};
+  return {ui.settingsEgg.get(),  ui.settingsMusic.get(), ui.settingsSfx.get(),
+          ui.settingsInfo.get(), ui.settingsRate.get(),  ui.settingsHowTo.get()};
 }
 
 struct PieceCase {
@@ -295,7 +296,8 @@ TEST(MenuAnimator, SpendCoinsButtonShowsFromOneThousandCoins) {
   GameHarness h(kDt);
   h.start().frames(2);
   auto& ui = h.one<UIController>();
-  for (auto [coins, shown] : {std::pair{999, false}, std::pair{1000, true}, std::pair{5000, true}, std::pair{0, false}}) {
+  for (auto [coins, shown] :
+       {std::pair{999, false}, std::pair{1000, true}, std::pair{5000, true}, std::pair{0, false}}) {
     CoinCounter::coinCount = coins;
     h.frames(1);
     EXPECT_EQ(ui.spendCoinButton->activeSelf(), shown) << coins;

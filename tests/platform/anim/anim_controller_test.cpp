@@ -368,7 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadData{R"([{"op": "replace", "path": "/states/2/clip", "value": "leap"}])",
                 "/animators/egg/states/2/clip: unknown clip 'leap'"},
-        BadData{R"([{"op": "replace", "path": "/entry", "value": "Sleep"}])", "/animators/egg/entry: unknown state 'Sleep'"},
+        BadData{R"([{"op": "replace", "path": "/entry", "value": "Sleep"}])",
+                "/animators/egg/entry: unknown state 'Sleep'"},
         BadData{R"([{"op": "remove", "path": "/entry"}])", "/animators/egg/entry: missing, expected a state name"},
         BadData{R"([{"op": "replace", "path": "/transitions/3/to", "value": "Land"}])",
                 "/animators/egg/transitions/3/to: unknown state 'Land'"},
@@ -392,8 +393,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "/animators/egg/clips/jump/events/1/time: expected a number within 0..0.5"},
         BadData{R"([{"op": "replace", "path": "/clips/run/tracks/0/property", "value": "colour"}])",
                 "/animators/egg/clips/run/tracks/0/property: unknown property, expected one of: position, rotation"},
-        BadData{R"([{"op": "add", "path": "/clips/run/tracks/-", "value": {"property": "scale", "keys": [[0, 1, 1, 1]]}}])",
-                "/animators/egg/clips/run/tracks/1: duplicate track: tracks/0 already animates 'scale' of ''"},
+        BadData{
+            R"([{"op": "add", "path": "/clips/run/tracks/-", "value": {"property": "scale", "keys": [[0, 1, 1, 1]]}}])",
+            "/animators/egg/clips/run/tracks/1: duplicate track: tracks/0 already animates 'scale' of ''"},
         BadData{R"([{"op": "replace", "path": "/clips/jump/tracks/0/path", "value": "Body/"}])",
                 "/animators/egg/clips/jump/tracks/0/path: expected \"\" or child names joined by '/'"},
         BadData{R"([{"op": "replace", "path": "/states/3/name", "value": "Run"}])",

@@ -21,9 +21,7 @@ using test::TempFolder;
 
 void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
-std::optional<RunOptions> parse(std::vector<std::string> args, std::string& error) {
-  return parseOptions(args, error);
-}
+std::optional<RunOptions> parse(std::vector<std::string> args, std::string& error) { return parseOptions(args, error); }
 
 TEST(Settings, LaterLayersWinKeyByKey) {
   TempFolder data, elsewhere;
@@ -110,8 +108,7 @@ TEST(Settings, OnlyRegularFilesOfAtMostAMebibyteAreRead) {
       {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "not a regular file: a folder"},
       // Opened as a file, a FIFO would hold the launch until something wrote to it.
       {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file: a FIFO"},
-      {"too large",
-       [](const std::string& p) { write(p, "{}" + std::string(Settings::kMaxFileBytes, ' ')); },
+      {"too large", [](const std::string& p) { write(p, "{}" + std::string(Settings::kMaxFileBytes, ' ')); },
        std::to_string(Settings::kMaxFileBytes + 2) + " bytes, larger than the " +
            std::to_string(Settings::kMaxFileBytes) + "-byte limit"},
   };

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/engine/engine.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/sdl_audio_device.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/input/sdl_input.hpp"
 #include "platform/render/quality.hpp"
 
@@ -23,11 +23,11 @@ struct LayoutCase {
 
 TEST(GlLayout, PortraitViewIsTheLargestCentredNineBySixteenBox) {
   const LayoutCase cases[] = {
-      {1080, 1920, {0, 0, 1080, 1920}},  // exactly portrait
-      {1920, 1080, {656, 0, 608, 1080}}, // landscape: bars left and right
-      {1080, 2400, {0, 240, 1080, 1920}}, // a taller phone: bars above and below
-      {541, 961, {0, 0, 541, 962 - 1}},   // rounding stays inside the window
-      {0, 0, {0, 0, 0, 0}},               // minimised
+      {1080, 1920, {0, 0, 1080, 1920}},    // exactly portrait
+      {1920, 1080, {656, 0, 608, 1080}},   // landscape: bars left and right
+      {1080, 2400, {0, 240, 1080, 1920}},  // a taller phone: bars above and below
+      {541, 961, {0, 0, 541, 962 - 1}},    // rounding stays inside the window
+      {0, 0, {0, 0, 0, 0}},                // minimised
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));

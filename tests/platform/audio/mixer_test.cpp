@@ -5,9 +5,9 @@
 #include <cmath>
 #include <thread>
 
-#include "platform/core/log.hpp"
 #include "platform/audio/mixer.hpp"
 #include "platform/audio/null_audio_device.hpp"
+#include "platform/core/log.hpp"
 
 namespace egg {
 namespace {
@@ -35,8 +35,10 @@ TEST(Mixer, SoundPlaysForItsLengthThenEnds) {
     SCOPED_TRACE(c.what);
     Mixer m;
     const SourceId s = m.createSource();
-    if (c.oneShot) m.playOneShot(s, constantClip(0.5), 1.0f);
-    else m.play(s, constantClip(0.5), c.loop);
+    if (c.oneShot)
+      m.playOneShot(s, constantClip(0.5), 1.0f);
+    else
+      m.play(s, constantClip(0.5), c.loop);
     EXPECT_TRUE(m.isPlaying(s));
     m.advance(0.49);
     EXPECT_TRUE(m.isPlaying(s));

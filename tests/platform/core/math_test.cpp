@@ -45,8 +45,9 @@ TEST_P(SmoothDamp, ConvergesWithoutOvershootCarryingVelocity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SmoothDamp,
-                         ::testing::Values(DampCase{0, 10, 0.3f, 1e10f, 1.f / 60}, DampCase{5, -3, 0.1f, 1e10f, 1.f / 30},
-                                           DampCase{0, 10, 0.5f, 4.f, 1.f / 60},  // speed-capped
+                         ::testing::Values(DampCase{0, 10, 0.3f, 1e10f, 1.f / 60},
+                                           DampCase{5, -3, 0.1f, 1e10f, 1.f / 30},
+                                           DampCase{0, 10, 0.5f, 4.f, 1.f / 60},   // speed-capped
                                            DampCase{0, 1, 0.05f, 1e10f, 0.25f}));  // step longer than the smooth time
 
 TEST(SmoothDampVec, AheadVelocityDoesNotCarryPastTheTarget) {
@@ -68,8 +69,9 @@ TEST_P(MoveTowards, StepsAtMostMaxDeltaAndLandsExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MoveTowards,
-                         ::testing::Values(TowardsCase{0, 10, 3, 3}, TowardsCase{0, -10, 3, -3}, TowardsCase{9, 10, 3, 10},
-                                           TowardsCase{10, 10, 3, 10}, TowardsCase{-2, 1, 3, 1}));
+                         ::testing::Values(TowardsCase{0, 10, 3, 3}, TowardsCase{0, -10, 3, -3},
+                                           TowardsCase{9, 10, 3, 10}, TowardsCase{10, 10, 3, 10},
+                                           TowardsCase{-2, 1, 3, 1}));
 
 TEST(SaturatingAdd, HoldsAtTheIntLimits) {
   const struct {

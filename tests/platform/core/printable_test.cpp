@@ -18,7 +18,9 @@ TEST(Printable, ControlCharactersAndStrayBytesAreEscaped) {
       {"\x1B]0;pwned\x07", "\\x1B]0;pwned\\x07", true},  // a terminal title sequence
       {std::string("nul\0in", 6), "nul\\x00in", true},
       {"del\x7F", "del\\x7F", true},
-      {"\xC2\x9B" "2J", "\\xC2\\x9B2J", false},  // C1 control sequence introducer, encoded
+      {"\xC2\x9B"
+       "2J",
+       "\\xC2\\x9B2J", false},  // C1 control sequence introducer, encoded
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\xA5\x9A", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\xA5\x9A", false},
       {"bad\xFF", "bad\\xFF", false},
       {"cut\xE2\x82", "cut\\xE2\\x82", false},

@@ -264,7 +264,8 @@ TEST_P(RoutineWaits, ResumeOnTheSameFrameInsideAnAwaitedRoutine) {
 TEST_F(Routines, UntilResumesOnTheFrameItsConditionTurnsTrue) {
   bool open = false;
   int resumedAt = 0;
-  ASSERT_TRUE(rec->startRoutine(waitOnce(&e.time, [&open] { return until([&open] { return open; }); }, &resumedAt)));
+  ASSERT_TRUE(rec->startRoutine(waitOnce(
+      &e.time, [&open] { return until([&open] { return open; }); }, &resumedAt)));
   frames(3);
   EXPECT_EQ(resumedAt, 0);
   open = true;
@@ -326,7 +327,8 @@ TEST_F(Routines, NestedStartsKeepEveryFrameOnTheStackAlive) {
   rec->startRoutine(outer(rec, &host));
   EXPECT_EQ(routineLines(), (Lines{"inner done", "middle on", "outer on", "outer gone"}));
   frames(1);
-  EXPECT_EQ(routineLines(), (Lines{"inner done", "middle on", "outer on", "outer gone", "middle resumed", "middle gone"}));
+  EXPECT_EQ(routineLines(),
+            (Lines{"inner done", "middle on", "outer on", "outer gone", "middle resumed", "middle gone"}));
   EXPECT_EQ(e.routines.running(), 0u);
 }
 

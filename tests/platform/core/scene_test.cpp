@@ -151,14 +151,12 @@ TEST_P(DelayedDestroy, FallsDueInScaledTimeEarliestDeadlineWins) {
   EXPECT_EQ(gone, c.goneAfterFrame);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DelayedDestroy,
-                         ::testing::Values(DelayCase{"Single", {0.5}, 1.f, 4},
-                                           DelayCase{"LaterAskedFirst", {1.0, 0.5}, 1.f, 4},
-                                           DelayCase{"LaterAskedSecond", {0.5, 1.0}, 1.f, 4},
-                                           DelayCase{"HalfSpeed", {0.5}, 0.5f, 8},
-                                           DelayCase{"Stopped", {0.25}, 0.f, -1},
-                                           DelayCase{"NowAfterDelay", {1.0, 0}, 1.f, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DelayedDestroy,
+    ::testing::Values(DelayCase{"Single", {0.5}, 1.f, 4}, DelayCase{"LaterAskedFirst", {1.0, 0.5}, 1.f, 4},
+                      DelayCase{"LaterAskedSecond", {0.5, 1.0}, 1.f, 4}, DelayCase{"HalfSpeed", {0.5}, 0.5f, 8},
+                      DelayCase{"Stopped", {0.25}, 0.f, -1}, DelayCase{"NowAfterDelay", {1.0, 0}, 1.f, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace egg

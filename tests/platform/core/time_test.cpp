@@ -59,15 +59,14 @@ TEST_P(ClockFrames, ScaledUnscaledAndFixedSteps) {
   EXPECT_EQ(e.time.frame, 10u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClockFrames,
-    ::testing::Values(ClockCase{"SixtyHertz", 1.0 / 60, 1.f, 1.f / 60, 1.f / 60, 8},
-                      ClockCase{"TwoStepsAFrame", 0.04, 1.f, 0.04f, 0.04f, 20},
-                      ClockCase{"HalfSpeed", 0.04, 0.5f, 0.02f, 0.04f, 10},
-                      ClockCase{"DoubleSpeed", 0.02, 2.f, 0.04f, 0.02f, 20},
-                      ClockCase{"StoppedClockNoSteps", 0.05, 0.f, 0.f, 0.05f, 0},
-                      ClockCase{"LongFrameClampedToAThird", 2.0, 1.f, 1.f / 3, 1.f / 3, 166}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ClockFrames,
+                         ::testing::Values(ClockCase{"SixtyHertz", 1.0 / 60, 1.f, 1.f / 60, 1.f / 60, 8},
+                                           ClockCase{"TwoStepsAFrame", 0.04, 1.f, 0.04f, 0.04f, 20},
+                                           ClockCase{"HalfSpeed", 0.04, 0.5f, 0.02f, 0.04f, 10},
+                                           ClockCase{"DoubleSpeed", 0.02, 2.f, 0.04f, 0.02f, 20},
+                                           ClockCase{"StoppedClockNoSteps", 0.05, 0.f, 0.f, 0.05f, 0},
+                                           ClockCase{"LongFrameClampedToAThird", 2.0, 1.f, 1.f / 3, 1.f / 3, 166}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Clocks, SmoothDeltaFollowsAChangeGradually) {
   for (int i = 0; i < 5; ++i) e.frame(0.02);

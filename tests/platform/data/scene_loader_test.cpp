@@ -1,7 +1,7 @@
 // Scene data: every field kind, references, templates, bindings, loads that keep objects, and
 // bad scene texts that must stop with a precise message and leave the running scene alone.
-#include "platform/core/field_json.hpp"
 #include "platform/data/scene_loader.hpp"
+#include "platform/core/field_json.hpp"
 #include "platform/engine/scene_loading.hpp"
 
 #include <gtest/gtest.h>
@@ -292,9 +292,11 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"name": "A", "components": [{"type": "TestAllFields", "sound": "Test_beep"}]}]})",
                  {"/objects/1/components/0/sound", "unknown sound clip 'Test_beep'"}},
         BadScene{"SoundClipNotAName",
-                 R"({"objects": [)" OK_FIRST R"({"name": "A", "components": [{"type": "TestAllFields", "sound": 3}]}]})",
+                 R"({"objects": [)" OK_FIRST
+                 R"({"name": "A", "components": [{"type": "TestAllFields", "sound": 3}]}]})",
                  {"/objects/1/components/0/sound", "expected the name of a sound clip, found an integer"}},
-        BadScene{"UnknownTemplateInstance", R"({"objects": [)" OK_FIRST R"({"template": "nope"}]})",
+        BadScene{"UnknownTemplateInstance",
+                 R"({"objects": [)" OK_FIRST R"({"template": "nope"}]})",
                  {"/objects/1/template", "unknown template 'nope'"}},
         BadScene{"BindingToMissingMethod",
                  R"({"objects": [)" OK_FIRST
@@ -312,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"templates": {"t": {"components": [{"type": "TestOther", "valu": 2}]}}, "objects": [)" OK_FIRST
                  R"({"name": "A"}]})",
                  {"/templates/t/components/0/valu", "unknown field"}},
-        BadScene{"ObjectWithoutName", R"({"objects": [)" OK_FIRST R"({"tag": "X"}]})",
+        BadScene{"ObjectWithoutName",
+                 R"({"objects": [)" OK_FIRST R"({"tag": "X"}]})",
                  {"/objects/1/name", "needs a name"}},
         BadScene{"NoObjectsList", R"({"templates": {}})", {"/objects", "expected a list of objects"}}),
     [](const auto& info) { return std::string(info.param.name); });

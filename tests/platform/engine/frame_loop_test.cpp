@@ -53,7 +53,8 @@ TEST_F(FrameOrder, PhasesRunInContractOrderOverSeveralFrames) {
   ASSERT_TRUE(a.startRoutine("FrameWaiter"));
   ASSERT_TRUE(a.startRoutine("EndWaiter"));
   ASSERT_TRUE(a.startRoutine(logAfterSeconds(&e.time, 0.05, "A.seconds")));
-  ASSERT_TRUE(a.startRoutine(logWhen(&e.time, [this] { return e.time.frame >= 2; }, "A.until")));
+  ASSERT_TRUE(a.startRoutine(logWhen(
+      &e.time, [this] { return e.time.frame >= 2; }, "A.until")));
   a.invokeRepeating("Tick", 0, 0.04);
   EXPECT_EQ(take(), (Lines{"A.onCreate@0", "A.onEnable@0", "B.onCreate@0", "B.onEnable@0"}));
 

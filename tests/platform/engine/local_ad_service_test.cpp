@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/local_ad_service.hpp"
-#include "platform/engine/engine.hpp"
 #include "platform/app/settings.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/local_ad_service.hpp"
 #include "platform/net/web_requests.hpp"
 #include "platform/ui/ui_pointer.hpp"
 #include "tests/support/ad_recorder.hpp"

@@ -28,8 +28,8 @@ TEST(MipChain, EachLevelHalvesDownToOneTexel) {
 TEST(MipChain, ATexelIsTheRoundedMeanOfWhatItCoversChannelByChannel) {
   // 4x2 RGBA: the left 2x2 block and the right one, each channel its own values.
   const uint8_t px[4 * 2 * 4] = {
-      0,   10, 200, 255, 1,   20,  200, 255, 100, 0, 0, 0, 200, 0, 0, 0,
-      2,   30, 200, 255, 2,   41,  201, 255, 100, 0, 0, 0, 201, 0, 0, 1,
+      0, 10, 200, 255, 1, 20, 200, 255, 100, 0, 0, 0, 200, 0, 0, 0,
+      2, 30, 200, 255, 2, 41, 201, 255, 100, 0, 0, 0, 201, 0, 0, 1,
   };
   const auto levels = mipLevelsBelow(px, 4, 2, 4);
   ASSERT_EQ(levels.size(), 2u);

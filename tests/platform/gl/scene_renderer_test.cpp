@@ -6,18 +6,18 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/platform_components.hpp"
 #include "platform/app/window.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/platform_components.hpp"
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/render/render_world.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_widgets.hpp"
-#include "tests/support/offscreen_gl.hpp"
 #include "tests/support/game_harness.hpp"
+#include "tests/support/offscreen_gl.hpp"
 
 namespace egg {
 namespace {
@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GameShot{"MenuAtOneSecond", {}, 1.0, true},
                       GameShot{"RunAtFiveSeconds",
                                {{0.4, "LevelManager", "GameReady"}, {0.5, "LevelManager", "GameStart"}},
-                               5.0, false}),
+                               5.0,
+                               false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A built scene: a camera looking +z at a cube, a switched-off cube beside it and particles.

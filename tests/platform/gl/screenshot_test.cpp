@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/core/game_object.hpp"
-#include "platform/render/camera.hpp"
 #include "platform/gl/screenshot.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/render_world.hpp"
 #include "platform/ui/ui_layout.hpp"

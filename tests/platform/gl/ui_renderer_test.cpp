@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/platform_components.hpp"
 #include "platform/app/window.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/platform_components.hpp"
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_widgets.hpp"
@@ -83,16 +83,53 @@ TEST_P(GlCanvasFill, DrawsExactlyTheFilledPartOfTheShape) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GlCanvasFill,
     ::testing::Values(
-        FillCase{"HorizontalFromTheLeft", "", "horizontal", 0.25f, {{0.1f, 0.5f, true}, {0.2f, 0.9f, true}, {0.4f, 0.5f, false}, {0.9f, 0.5f, false}}},
-        FillCase{"VerticalFromTheBottom", "", "vertical", 0.6f, {{0.5f, 0.1f, true}, {0.9f, 0.5f, true}, {0.5f, 0.7f, false}, {0.1f, 0.95f, false}}},
-        FillCase{"RadialQuarterIsTheTopRight", "", "radial", 0.25f, {{0.75f, 0.75f, true}, {0.25f, 0.75f, false}, {0.75f, 0.25f, false}, {0.25f, 0.25f, false}}},
-        FillCase{"RadialThreeQuartersLeavesTheTopLeft", "", "radial", 0.75f, {{0.75f, 0.75f, true}, {0.75f, 0.25f, true}, {0.25f, 0.25f, true}, {0.25f, 0.75f, false}}},
+        FillCase{"HorizontalFromTheLeft",
+                 "",
+                 "horizontal",
+                 0.25f,
+                 {{0.1f, 0.5f, true}, {0.2f, 0.9f, true}, {0.4f, 0.5f, false}, {0.9f, 0.5f, false}}},
+        FillCase{"VerticalFromTheBottom",
+                 "",
+                 "vertical",
+                 0.6f,
+                 {{0.5f, 0.1f, true}, {0.9f, 0.5f, true}, {0.5f, 0.7f, false}, {0.1f, 0.95f, false}}},
+        FillCase{"RadialQuarterIsTheTopRight",
+                 "",
+                 "radial",
+                 0.25f,
+                 {{0.75f, 0.75f, true}, {0.25f, 0.75f, false}, {0.75f, 0.25f, false}, {0.25f, 0.25f, false}}},
+        FillCase{"RadialThreeQuartersLeavesTheTopLeft",
+                 "",
+                 "radial",
+                 0.75f,
+                 {{0.75f, 0.75f, true}, {0.75f, 0.25f, true}, {0.25f, 0.25f, true}, {0.25f, 0.75f, false}}},
         FillCase{"NothingAtZero", "", "horizontal", 0.f, {{0.02f, 0.5f, false}, {0.5f, 0.5f, false}}},
-        FillCase{"DiscLeavesTheCorners", "circle", "horizontal", 1.f, {{0.5f, 0.5f, true}, {0.1f, 0.5f, true}, {0.05f, 0.05f, false}, {0.95f, 0.95f, false}}},
-        FillCase{"PlayIsARightwardTriangle", "play", "horizontal", 1.f, {{0.5f, 0.5f, true}, {0.3f, 0.7f, true}, {0.9f, 0.9f, false}, {0.9f, 0.1f, false}, {0.1f, 0.5f, false}}},
-        FillCase{"PauseIsTwoBars", "pause", "horizontal", 1.f, {{0.34f, 0.5f, true}, {0.66f, 0.5f, true}, {0.5f, 0.5f, false}}},
-        FillCase{"PanelRoundsItsCorners", "panel", "horizontal", 1.f, {{0.5f, 0.5f, true}, {0.5f, 0.98f, true}, {0.005f, 0.005f, false}}},
-        FillCase{"UnknownSpriteIsARectangle", "somethingElse", "horizontal", 1.f, {{0.02f, 0.02f, true}, {0.98f, 0.98f, true}}}),
+        FillCase{"DiscLeavesTheCorners",
+                 "circle",
+                 "horizontal",
+                 1.f,
+                 {{0.5f, 0.5f, true}, {0.1f, 0.5f, true}, {0.05f, 0.05f, false}, {0.95f, 0.95f, false}}},
+        FillCase{
+            "PlayIsARightwardTriangle",
+            "play",
+            "horizontal",
+            1.f,
+            {{0.5f, 0.5f, true}, {0.3f, 0.7f, true}, {0.9f, 0.9f, false}, {0.9f, 0.1f, false}, {0.1f, 0.5f, false}}},
+        FillCase{"PauseIsTwoBars",
+                 "pause",
+                 "horizontal",
+                 1.f,
+                 {{0.34f, 0.5f, true}, {0.66f, 0.5f, true}, {0.5f, 0.5f, false}}},
+        FillCase{"PanelRoundsItsCorners",
+                 "panel",
+                 "horizontal",
+                 1.f,
+                 {{0.5f, 0.5f, true}, {0.5f, 0.98f, true}, {0.005f, 0.005f, false}}},
+        FillCase{"UnknownSpriteIsARectangle",
+                 "somethingElse",
+                 "horizontal",
+                 1.f,
+                 {{0.02f, 0.02f, true}, {0.98f, 0.98f, true}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LookCase {

@@ -166,7 +166,7 @@ TEST(TextPattern, AScanFindsEveryMatchOnOneBudget) {
   // search; those looks are charged, so the same scan ends at the budget.
   const std::string stray = "\xFF" + text;
   TextPattern::Scan invalid(pattern, stray);
-  EXPECT_THROW(while (invalid.next()) {}, PatternSearchError);
+  EXPECT_THROW(while (invalid.next()){}, PatternSearchError);
   EXPECT_TRUE(invalid.budget().exhausted());
 }
 

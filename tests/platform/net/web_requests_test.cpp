@@ -228,11 +228,12 @@ TEST_F(WebRequestsTest, RedirectsAreNotFollowedAndTheErrorSaysWhere) {
   });
   const std::string there = elsewhere.url("/probe");
   cases = {
-      {302, there, there},                                                            // another port
-      {301, "http://localhost:" + std::to_string(elsewhere.port()) + "/p", "http://localhost:" +
-                                                                     std::to_string(elsewhere.port()) + "/p"},  // another host
-      {307, "https://" + elsewhere.hostAndPort() + "/s", "https://" + elsewhere.hostAndPort() + "/s"},  // another scheme
-      {302, "/again", server.url("/again")},                                          // the same host and port
+      {302, there, there},  // another port
+      {301, "http://localhost:" + std::to_string(elsewhere.port()) + "/p",
+       "http://localhost:" + std::to_string(elsewhere.port()) + "/p"},  // another host
+      {307, "https://" + elsewhere.hostAndPort() + "/s",
+       "https://" + elsewhere.hostAndPort() + "/s"},  // another scheme
+      {302, "/again", server.url("/again")},          // the same host and port
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].location);
@@ -240,8 +241,8 @@ TEST_F(WebRequestsTest, RedirectsAreNotFollowedAndTheErrorSaysWhere) {
     pollUntilDone(web, *r);
     ASSERT_TRUE(r->done());
     EXPECT_EQ(r->status(), cases[i].status);
-    EXPECT_EQ(r->error(), "HTTP " + std::to_string(cases[i].status) + ": redirect to " + cases[i].followed +
-                              " not followed");
+    EXPECT_EQ(r->error(),
+              "HTTP " + std::to_string(cases[i].status) + ": redirect to " + cases[i].followed + " not followed");
   }
   EXPECT_TRUE(elsewhere.targets().empty());
   EXPECT_EQ(server.targets(), (std::vector<std::string>{"/0", "/1", "/2", "/3"}));

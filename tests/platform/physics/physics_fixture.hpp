@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/component_registry.hpp"
+#include "platform/core/game_object.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/platform_components.hpp"
-#include "platform/core/game_object.hpp"
-#include "platform/core/component_registry.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/collision.hpp"
 #include "platform/physics/physics_world.hpp"

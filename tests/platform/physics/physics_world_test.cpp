@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "platform/engine/scene_loading.hpp"
 #include "platform/data/scene_loader.hpp"
+#include "platform/engine/scene_loading.hpp"
 #include "tests/platform/physics/physics_fixture.hpp"
 
 namespace egg::test {

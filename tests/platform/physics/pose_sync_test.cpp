@@ -59,7 +59,7 @@ TEST_F(Physics, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
     e.frame(0.02);
   }
   EXPECT_NEAR(paddle.transform().position().y, 1.5f, 1e-5f);  // never moved by the simulation
-  EXPECT_GT(ball.transform().position().y, 0.76f + 1.2f);      // carried up by it
+  EXPECT_GT(ball.transform().position().y, 0.76f + 1.2f);     // carried up by it
   EXPECT_EQ(kin.velocity, vec3(0.f));
 }
 

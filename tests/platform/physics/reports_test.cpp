@@ -67,8 +67,8 @@ TEST_F(Physics, BodyLandsOnceAndFallsThroughWhenThePlatformTurnsTrigger) {
   ASSERT_EQ(eggLog.collisions.size(), 1u);
   const Collision& c = eggLog.collisions[0];
   EXPECT_EQ(c.collider, &plate);
-  EXPECT_NEAR(c.normal.y, 1.f, 1e-3f);            // from the plate towards the egg
-  EXPECT_LT(c.relativeVelocity.y, -5.f);          // the egg came down on it
+  EXPECT_NEAR(c.normal.y, 1.f, 1e-3f);    // from the plate towards the egg
+  EXPECT_LT(c.relativeVelocity.y, -5.f);  // the egg came down on it
   EXPECT_NEAR(c.point.y, 0.15f, 0.05f);
   EXPECT_NEAR(plateLog.collisions.at(0).normal.y, -1.f, 1e-3f);
 }
@@ -157,8 +157,8 @@ TEST_F(Physics, TriggerOnABodyReportsWhatItPassesThrough) {
   // nothing); the coin meets both of the mover's colliders, one pair each.
   EXPECT_EQ(wallLines, (std::vector<std::string>{"enter:Mover", "exit:Mover"}));
   EXPECT_EQ(coinLines, (std::vector<std::string>{"enter:Mover", "enter:Mover", "exit:Mover", "exit:Mover"}));
-  EXPECT_EQ(moverLines,
-            (std::vector<std::string>{"enter:Wall", "exit:Wall", "enter:Coin", "enter:Coin", "exit:Coin", "exit:Coin"}));
+  EXPECT_EQ(moverLines, (std::vector<std::string>{"enter:Wall", "exit:Wall", "enter:Coin", "enter:Coin", "exit:Coin",
+                                                  "exit:Coin"}));
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/engine.hpp"
 #include "platform/core/log.hpp"
-#include "platform/engine/platform_components.hpp"
 #include "platform/data/scene_error.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/platform_components.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/render_world.hpp"
 

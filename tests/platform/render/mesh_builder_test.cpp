@@ -31,7 +31,8 @@ const BoundsCase kBoundsCases[] = {
     {"capsule 1 1", vec3(-1), vec3(1)},  // never shorter than its two caps
     {"ovoid", {-0.5f, -0.7f, -0.5f}, {0.5f, 0.7f, 0.5f}},
     {"ovoid 1 3 0.3", {-1, -1.5f, -1}, {1, 1.5f, 1}},
-    {"arc", {-5.5f * std::sin(0.3926991f), -0.15f, 2.5f * std::cos(0.3926991f)},
+    {"arc",
+     {-5.5f * std::sin(0.3926991f), -0.15f, 2.5f * std::cos(0.3926991f)},
      {5.5f * std::sin(0.3926991f), 0.15f, 5.5f}},
     {"arc 2.5 5.5 90 0.4", {-5.5f * kS45, -0.2f, 2.5f * kS45}, {5.5f * kS45, 0.2f, 5.5f}},
     {"arc 2 4 270 1", {-4, -0.5f, -4 * kS45}, {4, 0.5f, 4}},

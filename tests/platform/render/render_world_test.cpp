@@ -1,9 +1,9 @@
 // The became-invisible report: sent on the frame a seen renderer leaves the active camera's view.
 #include <gtest/gtest.h>
 
+#include "platform/data/scene_loader.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/platform_components.hpp"
-#include "platform/data/scene_loader.hpp"
 #include "platform/engine/scene_loading.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/mesh_renderer.hpp"

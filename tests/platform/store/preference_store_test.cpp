@@ -1,5 +1,5 @@
-#include "tests/support/temp_folder.hpp"
 #include "platform/store/preference_store.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,9 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -141,16 +141,24 @@ const std::string kNulKey("a\0b", 3);
 
 TEST_F(PreferenceStoreTest, ValuesSurviveReopenAndDeleteAllClearsThem) {
   const std::vector<std::pair<std::string, int>> ints = {
-      {"PlayerCurrentCoins", 1234}, {"playercurrentcoins", -7},  // keys are case-sensitive
-      {"Min", INT_MIN},            {"Max", INT_MAX},
-      {"", 5},                     {kNulKey, 9},
+      {"PlayerCurrentCoins", 1234},
+      {"playercurrentcoins", -7},  // keys are case-sensitive
+      {"Min", INT_MIN},
+      {"Max", INT_MAX},
+      {"", 5},
+      {kNulKey, 9},
       {"'; DROP TABLE preferences; --", 42},
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const std::vector<std::pair<std::string, float>> floats = {
-      {"PlayerBestDistance", 123.456f}, {"Tiny", std::numeric_limits<float>::denorm_min()},
-      {"Huge", std::numeric_limits<float>::max()}, {"Inf", inf}, {"NegInf", -inf}, {"NegZero", -0.0f}, {"NaN", nan},
+      {"PlayerBestDistance", 123.456f},
+      {"Tiny", std::numeric_limits<float>::denorm_min()},
+      {"Huge", std::numeric_limits<float>::max()},
+      {"Inf", inf},
+      {"NegInf", -inf},
+      {"NegZero", -0.0f},
+      {"NaN", nan},
   };
   {
     auto store = PreferenceStore::open(db);
@@ -209,8 +217,8 @@ TEST_F(PreferenceStoreTest, ReadingAsTheOtherTypeConverts) {
   const struct {
     float stored;
     int asInt;
-  } floatsAsInt[] = {{3.9f, 3}, {-3.9f, -3}, {0.f, 0}, {1e10f, INT_MAX}, {-1e10f, INT_MIN},
-                     {inf, INT_MAX}, {-inf, INT_MIN}, {nan, -5 /* the default */}};
+  } floatsAsInt[] = {{3.9f, 3},         {-3.9f, -3},    {0.f, 0},        {1e10f, INT_MAX},
+                     {-1e10f, INT_MIN}, {inf, INT_MAX}, {-inf, INT_MIN}, {nan, -5 /* the default */}};
   for (const auto& c : floatsAsInt) {
     store->setFloat("f", c.stored);
     EXPECT_EQ(store->getInt("f", -5), c.asInt) << c.stored;
@@ -249,7 +257,8 @@ struct AckReader {
     const long long before = last;
     char buf[4096];
     while (!eof && !(untilFirst && last != before)) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                              std::chrono::steady_clock::now());
       pollfd p{fd, POLLIN, 0};
       if (::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count()))) <= 0) break;
       const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -360,9 +369,9 @@ TEST_F(PreferenceStoreTest, DatabaseThatIsNotOursIsMovedAsideWithItsLogFilesAndW
   const struct {
     const char* name;
     std::function<void(const std::string&)> make;
-    const char* reason;                 // part of the log line
+    const char* reason;                    // part of the log line
     std::map<std::string, int> kept = {};  // what the fresh database still holds
-    bool ownLog = false;                // the case makes its own -wal; the others get a stale one
+    bool ownLog = false;                   // the case makes its own -wal; the others get a stale one
   } cases[] = {
       {"garbage bytes",
        [](const std::string& p) {
@@ -593,7 +602,8 @@ TEST_F(PreferenceStoreTest, WritesRefusedWhileLockedAreHeldAndWrittenOnceFree) {
     const size_t lines = Log::instance().lines().size();
     store->setInt("Coins", coins);
     EXPECT_TRUE(store->inMemory());
-    EXPECT_TRUE(logged({db, "could not write \"Coins\"", "locked"})) << ::testing::PrintToString(Log::instance().lines());
+    EXPECT_TRUE(logged({db, "could not write \"Coins\"", "locked"}))
+        << ::testing::PrintToString(Log::instance().lines());
     EXPECT_NE(store->storageNotice().find("locked"), std::string::npos) << store->storageNotice();
     store->deleteAll();
     store->setInt("Coins", coins + 1);
@@ -670,7 +680,8 @@ TEST_F(PreferenceStoreTest, FullDiskLosesNoValueAndTheSessionIsWrittenOnceThereI
     std::FILE* f = std::fopen(filler.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     const std::string block(4096, 'x');
-    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {}
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
     std::fclose(f);
   }
 
@@ -680,7 +691,8 @@ TEST_F(PreferenceStoreTest, FullDiskLosesNoValueAndTheSessionIsWrittenOnceThereI
   int spun = -1;
   for (int i = 0; i < 100 && !store->inMemory(); ++i) store->setInt("Spin", spun = i);
   ASSERT_TRUE(store->inMemory());
-  EXPECT_TRUE(logged({path, "the disk is full", "kept in memory"})) << ::testing::PrintToString(Log::instance().lines());
+  EXPECT_TRUE(logged({path, "the disk is full", "kept in memory"}))
+      << ::testing::PrintToString(Log::instance().lines());
   EXPECT_NE(store->storageNotice().find("full"), std::string::npos) << store->storageNotice();
   store->setInt("PlayerCurrentCoins", 1100);
   store->setInt("HasCharacter03", 1);

@@ -1,5 +1,5 @@
-#include "tests/support/temp_folder.hpp"
 #include "platform/store/record_file.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -177,8 +177,16 @@ TEST_F(RecordFileTest, DamagedFilesAreRecognised) {
       {"foreign bytes", Bytes{'{', '"', 'c', 'o', 'i', 'n', 's', '"', ':', '4', '2', '}'}, RecordReadResult::BadMagic},
       {"zeros", Bytes(28, 0), RecordReadResult::BadMagic},
       {"one foreign byte", Bytes{'X'}, RecordReadResult::BadMagic},
-      {"newer version", edited([](Bytes& b) { b[4] = 2; resign(b); }), RecordReadResult::BadVersion},
-      {"wrong type tag", edited([](Bytes& b) { putU32(b, 6, 0x0BADF00D); resign(b); }), RecordReadResult::WrongType},
+      {"newer version", edited([](Bytes& b) {
+         b[4] = 2;
+         resign(b);
+       }),
+       RecordReadResult::BadVersion},
+      {"wrong type tag", edited([](Bytes& b) {
+         putU32(b, 6, 0x0BADF00D);
+         resign(b);
+       }),
+       RecordReadResult::WrongType},
       {"flipped payload byte", edited([](Bytes& b) { b[17] ^= 0x04; }), RecordReadResult::BadChecksum},
       {"flipped type byte", edited([](Bytes& b) { b[7] ^= 0x01; }), RecordReadResult::BadChecksum},
       {"flipped checksum byte", edited([](Bytes& b) { b.back() ^= 0x80; }), RecordReadResult::BadChecksum},

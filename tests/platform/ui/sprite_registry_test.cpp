@@ -15,10 +15,10 @@ TEST(SpriteRegistry, NamesFindTheirShapesAndUnknownOnesARect) {
     float corner;
   };
   const SpriteRegistry sprites;
-  for (const Case& c : {Case{"panel", UiShape::Rounded, 0.12f}, Case{"Button", UiShape::Rounded, 0.4f},
-                        Case{"DOT", UiShape::Disc, 0.4f}, Case{"close", UiShape::Cross, 0.4f},
-                        Case{"somethingElse", UiShape::Rect, 0.4f}, Case{"", UiShape::Rect, 0.4f},
-                        Case{"coin", UiShape::Rect, 0.4f}}) {
+  for (const Case& c :
+       {Case{"panel", UiShape::Rounded, 0.12f}, Case{"Button", UiShape::Rounded, 0.4f},
+        Case{"DOT", UiShape::Disc, 0.4f}, Case{"close", UiShape::Cross, 0.4f},
+        Case{"somethingElse", UiShape::Rect, 0.4f}, Case{"", UiShape::Rect, 0.4f}, Case{"coin", UiShape::Rect, 0.4f}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(sprites.find(c.name).shape, c.shape);
     EXPECT_FLOAT_EQ(sprites.find(c.name).cornerFraction, c.corner);

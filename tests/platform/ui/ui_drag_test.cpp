@@ -8,10 +8,10 @@
 
 #include "app/options.hpp"
 #include "game/game_components.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/core/component_registry.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/scene.hpp"
-#include "platform/core/component_registry.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/ui/ui_drag.hpp"
 #include "platform/ui/ui_triggers.hpp"
 #include "platform/ui/ui_widgets.hpp"
@@ -83,7 +83,8 @@ protected:
     GameObject& strip = rect("Strip", nullptr, {0, 0}, {1080, 400});
     strip.transform().setLocalScale(vec3(stripScale, stripScale, 1));
     GameObject& row = rect("Row", &strip, {0, 0}, {100, 100}, false);
-    for (int i = 0; i < 3; ++i) rect("Button" + std::to_string(i + 1), &row, {300.f * i, 0}, {200, 200}).addComponent<Button>();
+    for (int i = 0; i < 3; ++i)
+      rect("Button" + std::to_string(i + 1), &row, {300.f * i, 0}, {200, 200}).addComponent<Button>();
     auto& h = strip.addComponent<DragHandler>();
     h.content = row.getComponent<RectTransform>();
     auto& begins = e.scene.createObject("Begins").addComponent<test::TestRecorder>();

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/game_object.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/platform_components.hpp"
-#include "platform/core/game_object.hpp"
 #include "platform/ui/ui_draw_list.hpp"
 #include "platform/ui/ui_widgets.hpp"
 
@@ -79,11 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UiDrawListStates,
     ::testing::Values(
         StateCase{"Plain", asIs, false, kOver, true, kPlain},
-        StateCase{"InactiveObject", [](GameObject& g, Image&, Button&) { g.setActive(false); }, false, kOver, false, kPlain},
-        StateCase{"DisabledImage", [](GameObject&, Image& i, Button&) { i.setEnabled(false); }, false, kOver, false, kPlain},
+        StateCase{"InactiveObject", [](GameObject& g, Image&, Button&) { g.setActive(false); }, false, kOver, false,
+                  kPlain},
+        StateCase{"DisabledImage", [](GameObject&, Image& i, Button&) { i.setEnabled(false); }, false, kOver, false,
+                  kPlain},
         StateCase{"Transparent", [](GameObject&, Image& i, Button&) { i.color.a = 0.f; }, false, kOver, false, kPlain},
-        StateCase{"NoArea", [](GameObject& g, Image&, Button&) { g.getComponent<RectTransform>()->size.y = 0.f; }, false,
-                  kOver, false, kPlain},
+        StateCase{"NoArea", [](GameObject& g, Image&, Button&) { g.getComponent<RectTransform>()->size.y = 0.f; },
+                  false, kOver, false, kPlain},
         StateCase{"PressedUnderTheHeldPointer", asIs, true, kOver, true, kPressed},
         StateCase{"PointerHeldElsewhere", asIs, true, kBeside, true, kPlain},
         StateCase{"NotInteractableEvenWhenHeld", [](GameObject&, Image&, Button& b) { b.interactable = false; }, true,
