@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+scripts/setup.sh fuzz
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DEGGSPIRE_FUZZ=ON -DEGGSPIRE_TESTS=OFF -DEGGSPIRE_BENCH=OFF >/dev/null
 cmake --build build/fuzz --target json_helper_fuzz

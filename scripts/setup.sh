@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, then configures and builds it.
-# Usage: scripts/setup.sh [release|sanitize]...   (default: release)
+# Usage: scripts/setup.sh [release|sanitize|fuzz]...   (default: release; fuzz only installs clang
+# and its fuzzer runtime, scripts/fuzz.sh builds with them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,6 +9,10 @@ packages=(build-essential cmake ninja-build pkg-config ccache python3 clang-form
   libsdl2-dev libgl-dev libegl-dev libgles-dev xvfb xauth libstb-dev fonts-dejavu-core
   libbullet-dev libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libglm-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
+
+for preset in "$@"; do
+  [ "$preset" != fuzz ] || packages+=(clang libclang-rt-14-dev)
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,6 +29,7 @@ fi
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(release)
 for preset in "${presets[@]}"; do
+  [ "$preset" != fuzz ] || continue
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done
