@@ -1,6 +1,8 @@
 #include "app/game_session.hpp"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include "game/game_components.hpp"
 #include "platform/core/class_fields.hpp"
@@ -37,6 +39,12 @@ GameSession::GameSession(const Setup& setup)
   // The game runs on without its log file, but says so: the lines still reach standard error.
   if (std::string why; !Log::instance().openFile(logPath, &why))
     logLine("cannot write the log file " + printable(logPath) + ": " + why + "; logging to standard error only");
+  // Said once the log file is open, so the player finds it there.
+  for (size_t from = 0; from < settings.notice.size();) {
+    const size_t end = std::min(settings.notice.find('\n', from), settings.notice.size());
+    logLine(std::string_view(settings.notice).substr(from, end - from));
+    from = end + 1;
+  }
   prefs_ = PreferenceStore::open(dataFolder_ + "/preferences.db");
 
   registerGameComponents();

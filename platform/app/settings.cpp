@@ -72,31 +72,50 @@ void Settings::apply(const SettingsLayer& l) {
   if (l.dataFolder) dataFolder = *l.dataFolder;
 }
 
-SettingsLayer readSettingsFile(const std::string& path, bool allowDataFolder) {
+SettingsLayer readSettingsFile(const std::string& path, bool allowDataFolder, std::vector<std::string>* problems) {
   const std::string where = "settings file '" + printable(path) + "'";
+  // Without a list to collect into, the first problem stops the read.
+  auto fault = [&](const std::string& problem, const char* outcome = "the default is used") {
+    if (!problems) throw SettingsError(where + ": " + problem);
+    problems->push_back(where + ": " + problem + "; " + outcome);
+  };
   std::string text;
   std::string why;
-  if (readRegularFile(path, Settings::kMaxFileBytes, text, &why) != RegularFileRead::Ok)
-    throw SettingsError(where + ": cannot be read: " + why);
+  if (readRegularFile(path, Settings::kMaxFileBytes, text, &why) != RegularFileRead::Ok) {
+    fault("cannot be read: " + why, "the file is ignored");
+    return {};
+  }
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
-    throw SettingsError(where + ": not valid JSON: " + e.what());
+    fault(std::string("not valid JSON: ") + e.what(), "the file is ignored");
+    return {};
   }
-  if (!j.is_object()) throw SettingsError(where + ": expected a JSON object of settings");
+  if (!j.is_object()) {
+    fault("expected a JSON object of settings", "the file is ignored");
+    return {};
+  }
   SettingsLayer layer;
   for (auto& [key, value] : j.items()) {
     std::optional<std::string>* slot = slotOf(layer, key);
-    if (!slot)
-      throw SettingsError(where + ": unknown key '" + printable(key) +
-                          "' (known: adGameId, probeHost, storePackage, webPage, dataFolder)");
-    if (key == "dataFolder" && !allowDataFolder)
-      throw SettingsError(where + ": key 'dataFolder' cannot be set inside the data folder itself");
-    if (!value.is_string()) throw SettingsError(where + ": key '" + key + "' must be a text value");
+    if (!slot) {
+      fault("unknown key '" + printable(key) + "' (known: adGameId, probeHost, storePackage, webPage, dataFolder)");
+      continue;
+    }
+    if (key == "dataFolder" && !allowDataFolder) {
+      fault("key 'dataFolder' cannot be set inside the data folder itself");
+      continue;
+    }
+    if (!value.is_string()) {
+      fault("key '" + key + "' must be a text value");
+      continue;
+    }
     std::string v = value.get<std::string>();
-    if (std::string why = settingsValueProblem(key, v); !why.empty())
-      throw SettingsError(where + ": key '" + key + "': " + why);
+    if (std::string bad = settingsValueProblem(key, v); !bad.empty()) {
+      fault("key '" + key + "': " + bad);
+      continue;
+    }
     *slot = std::move(v);
   }
   return layer;
@@ -118,7 +137,10 @@ Settings resolveSettings(const SettingsFlags& flags, const std::string& dataFold
   // Anything at all under the name is read, so that a folder or a FIFO there is reported.
   struct stat info {};
   if (::stat(own.c_str(), &info) == 0) {
-    SettingsLayer inFolder = readSettingsFile(own, false);
+    // The player never named this file, so a fault in it costs only the faulty values.
+    std::vector<std::string> problems;
+    SettingsLayer inFolder = readSettingsFile(own, false, &problems);
+    for (const std::string& p : problems) s.notice += (s.notice.empty() ? "" : "\n") + p;
     // The player's own file configures the played game; a headless run names its host itself.
     if (headless) inFolder.probeHost.reset();
     s.apply(inFolder);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace egg {
 
@@ -37,6 +38,8 @@ struct Settings {
   std::string storePackage = "com.eggspire.game";         // the app's identifier in the app store
   std::string webPage = "https://eggspire.example.com/";  // the maker's web page
   std::string dataFolder;                                 // resolved: never empty after resolveSettings
+  // What was wrong with the data folder's settings.json, one line per problem; empty when nothing was.
+  std::string notice;
 
   void apply(const SettingsLayer& layer);
 };
@@ -44,13 +47,16 @@ struct Settings {
 // Reads a settings file: a JSON object of text values under the keys adGameId, probeHost,
 // storePackage, webPage and (outside the data folder) dataFolder. Throws SettingsError naming
 // the file, and the key where one is at fault; a file that is no regular file (a folder, a FIFO,
-// a device) or larger than kMaxFileBytes is refused without being read.
-SettingsLayer readSettingsFile(const std::string& path, bool allowDataFolder);
+// a device) or larger than kMaxFileBytes is refused without being read. Given `problems`, it
+// throws nothing: each problem is added there and the layer keeps only the values that pass.
+SettingsLayer readSettingsFile(const std::string& path, bool allowDataFolder,
+                               std::vector<std::string>* problems = nullptr);
 
 // Checks one value; empty when it is fine, otherwise why not (without the key's name).
 std::string settingsValueProblem(const std::string& key, const std::string& value);
 
-// Built-in defaults, then the data folder's settings.json, then the --settings file, then the
+// Built-in defaults, then the data folder's settings.json (whose faults go to Settings::notice and
+// leave the defaults in place; they never throw), then the --settings file, then the
 // flags. The data folder comes from the flag, else the --settings file, else the per-user folder.
 // Headless runs reach no host on their own: the probe host starts empty there, and only the
 // --settings file or --probe-host can name one.

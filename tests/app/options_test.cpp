@@ -139,7 +139,7 @@ TEST(CommandLine, ValuesOutOfRangeOrOfTheWrongKindAreRefusedByName) {
       {{"--settings", big},
        "settings file '" + big + "': cannot be read: " + std::to_string(Settings::kMaxFileBytes + 2) +
            " bytes, larger than the " + std::to_string(Settings::kMaxFileBytes) + "-byte limit"},
-      {{"--data-dir", folderSettings},
+      {{"--settings", folderSettings + "/settings.json"},
        "settings file '" + folderSettings + "/settings.json': cannot be read: not a regular file: a folder"},
   };
   for (const Case& c : cases) {

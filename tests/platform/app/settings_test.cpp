@@ -1,8 +1,12 @@
 // Settings: built-in defaults under the data folder's file, the --settings file and the flags;
-// headless runs naming no host; bad files and flags stopping with the file (or flag) and key.
+// headless runs naming no host; bad flags and named files stopping with the file (or flag) and key,
+// a bad file in the data folder reported and its good values kept.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +16,7 @@
 #include "app/headless_runner.hpp"
 #include "app/options.hpp"
 #include "platform/app/settings.hpp"
+#include "platform/core/log.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace egg {
@@ -65,33 +70,61 @@ TEST(Settings, HeadlessRunsNameTheirHostThemselves) {
   EXPECT_EQ(fromFile.dataFolder, data.path()) << "a named file may choose the data folder";
 }
 
-TEST(Settings, BadFilesNameTheFileAndTheKey) {
-  TempFolder data;
+// The data folder's own file is the player's: a fault in it costs only the faulty values and
+// is reported; the same file named with --settings stops the launch.
+TEST(Settings, BadFilesInTheDataFolderAreReportedAndBadNamedFilesStop) {
+  TempFolder data, elsewhere;
   struct Case {
-    const char* text;
+    std::string text;
     const char* mustMention;
+    bool keepsAdGameId;  // the file's valid "adGameId": "kept" survives its fault
   } cases[] = {
-      {"{\"probeHost\": ", "not valid JSON"},
-      {"[1, 2]", "JSON object"},
-      {R"({"probeHots": "x"})", "'probeHots'"},
-      {R"({"adGameId": 7})", "'adGameId' must be a text value"},
-      {R"({"webPage": "http://plain.test/"})", "'webPage'"},
-      {R"({"storePackage": "com.game&x=1"})", "'storePackage'"},
-      {R"({"probeHost": "https://host.test"})", "'probeHost'"},
-      {R"({"dataFolder": "/tmp/elsewhere"})", "'dataFolder' cannot be set inside the data folder"},
+      {"{\"probeHost\": ", "not valid JSON", false},
+      {"[1, 2]", "JSON object", false},
+      {R"({"probeHots": "x", "adGameId": "kept"})", "'probeHots'", true},
+      {R"({"webPage": 3, "adGameId": "kept"})", "'webPage' must be a text value", true},
+      {R"({"adGameId": "kept", "probeHost": ["a"]})", "'probeHost' must be a text value", true},
+      {R"({"webPage": "http://plain.test/", "adGameId": "kept"})", "'webPage'", true},
+      {R"j({"webPage": "javascript:alert(1)", "adGameId": "kept"})j", "'webPage'", true},
+      {R"({"webPage": "file:///etc/passwd", "adGameId": "kept"})", "'webPage'", true},
+      {R"({"storePackage": "com.game&id=1", "adGameId": "kept"})", "'storePackage'", true},
+      {R"({"storePackage": "com.game;rm", "adGameId": "kept"})", "'storePackage'", true},
+      {R"j({"storePackage": "$(id)", "adGameId": "kept"})j", "'storePackage'", true},
+      {R"({"storePackage": "com.\"game", "adGameId": "kept"})", "'storePackage'", true},
+      {R"({"probeHost": "https://host.test", "adGameId": "kept"})", "'probeHost'", true},
+      {R"({"dataFolder": "/tmp/elsewhere", "adGameId": "kept"})", "'dataFolder' cannot be set inside the data folder",
+       true},
   };
-  const std::string path = data.path() + "/settings.json";
+  const Settings defaults;
+  const std::string own = data.path() + "/settings.json";
   for (const Case& c : cases) {
-    write(path, c.text);
+    SCOPED_TRACE(c.text);
+    write(own, c.text);
+    Settings s;
+    ASSERT_NO_THROW(s = resolveSettings({}, data.path(), false));
+    EXPECT_EQ(s.adGameId, c.keepsAdGameId ? "kept" : defaults.adGameId);
+    EXPECT_EQ(s.probeHost, defaults.probeHost);
+    EXPECT_EQ(s.storePackage, defaults.storePackage);
+    EXPECT_EQ(s.webPage, defaults.webPage);
+    EXPECT_EQ(s.dataFolder, data.path());
+    EXPECT_NE(s.notice.find("settings file '" + own + "'"), std::string::npos) << s.notice;
+    EXPECT_NE(s.notice.find(c.mustMention), std::string::npos) << s.notice;
+
+    SettingsFlags named;
+    named.file = elsewhere.path() + "/named.json";
+    write(named.file, c.text);
     try {
-      resolveSettings({}, data.path(), false);
-      ADD_FAILURE() << c.text << " was accepted";
+      resolveSettings(named, elsewhere.path(), false);
+      if (std::string(c.mustMention).find("dataFolder") == std::string::npos)
+        ADD_FAILURE() << "a bad --settings file was accepted";
     } catch (const SettingsError& e) {
       const std::string m = e.what();
-      EXPECT_NE(m.find(path), std::string::npos) << m;
+      EXPECT_NE(m.find(named.file), std::string::npos) << m;
       EXPECT_NE(m.find(c.mustMention), std::string::npos) << m;
     }
   }
+  write(own, R"({"adGameId": "fine"})");
+  EXPECT_EQ(resolveSettings({}, data.path(), false).notice, "") << "a good file leaves no notice";
   SettingsFlags missing;
   missing.file = data.path() + "/absent.json";
   EXPECT_THROW(resolveSettings(missing, data.path(), false), SettingsError);
@@ -116,12 +149,18 @@ TEST(Settings, OnlyRegularFilesOfAtMostAMebibyteAreRead) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(own);
     c.make(own);
+    const std::string expected = "settings file '" + own + "': cannot be read: " + c.mustMention;
+    Settings s;
+    ASSERT_NO_THROW(s = resolveSettings({}, data.path(), false));
+    EXPECT_NE(s.notice.find(expected + "; the file is ignored"), std::string::npos) << s.notice;
+    EXPECT_EQ(s.adGameId, Settings{}.adGameId);
+    SettingsFlags named;
+    named.file = own;
     try {
-      resolveSettings({}, data.path(), false);
+      resolveSettings(named, elsewhere.path(), false);
       ADD_FAILURE() << "read";
     } catch (const SettingsError& e) {
-      const std::string m = e.what();
-      EXPECT_NE(m.find("settings file '" + own + "': cannot be read: " + c.mustMention), std::string::npos) << m;
+      EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
     }
   }
   SettingsFlags endless;
@@ -138,14 +177,10 @@ TEST(Settings, OnlyRegularFilesOfAtMostAMebibyteAreRead) {
 TEST(Settings, ControlCharactersInValuesAndNamesAreShownEscaped) {
   TempFolder data;
   write(data.path() + "/settings.json", "{\"adGameId\": \"a\\u001b[2Jb\"}");
-  try {
-    resolveSettings({}, data.path(), false);
-    ADD_FAILURE() << "a control character was taken";
-  } catch (const SettingsError& e) {
-    const std::string m = e.what();
-    EXPECT_NE(m.find("'a\\x1B[2Jb' holds a control character"), std::string::npos) << m;
-    EXPECT_EQ(m.find('\x1B'), std::string::npos) << m;
-  }
+  const Settings s = resolveSettings({}, data.path(), false);
+  EXPECT_EQ(s.adGameId, Settings{}.adGameId) << "a control character was taken";
+  EXPECT_NE(s.notice.find("'a\\x1B[2Jb' holds a control character"), std::string::npos) << s.notice;
+  EXPECT_EQ(s.notice.find('\x1B'), std::string::npos) << s.notice;
   std::string error;
   EXPECT_FALSE(parse({"--headless", "--ad-game-id", "x\x07y"}, error));
   EXPECT_EQ(error, "--ad-game-id: 'x\\x07y' holds a control character");
@@ -200,18 +235,68 @@ TEST(Settings, BadFlagsAndFilesStopTheLaunchWithTheirName) {
   for (const char* flag : {"--settings", "--probe-host", "--ad-game-id", "--store-package", "--web-page", "--ad "})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 
-  TempFolder data;
-  write(data.path() + "/settings.json", R"({"webPage": 3})");
+  TempFolder data, elsewhere;
+  const std::string own = data.path() + "/settings.json";
+  write(own, R"({"webPage": 3, "adGameId": "kept"})");
   RunOptions o;
   o.headless = true;
   o.dataFolder = data.path();
+  {
+    HeadlessRun run(o);
+    EXPECT_EQ(run.session().settings.adGameId, "kept");
+    bool logged = false;
+    for (const std::string& line : Log::instance().lines())
+      logged = logged || (line.find(own) != std::string::npos && line.find("'webPage'") != std::string::npos);
+    EXPECT_TRUE(logged) << "the data folder's bad value reached no log line";
+  }
+  o.settings.file = elsewhere.path() + "/named.json";
+  write(o.settings.file, R"({"webPage": 3, "adGameId": "kept"})");
   try {
     HeadlessRun run(o);
-    ADD_FAILURE() << "a bad settings file started the game";
+    ADD_FAILURE() << "a bad --settings file started the game";
   } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("settings.json"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("named.json"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("'webPage'"), std::string::npos) << e.what();
   }
+}
+
+struct Exit {
+  int code;
+  std::string messages;
+};
+
+Exit runBinary(const std::string& args) {
+  FILE* p = popen(("timeout 60 " + std::string(EGGSPIRE_BINARY) + " " + args + " 2>&1 >/dev/null").c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(Settings, TheGameRunsPastABadDataFolderFileButNotPastABadNamedOne) {
+  TempFolder data, bad, elsewhere;
+  const std::string text = R"({"storePackage": "com.game;rm -rf", "adGameId": "kept"})";
+  write(data.path() + "/settings.json", text);
+  std::filesystem::create_directory(bad.path() + "/settings.json");
+  const std::string named = elsewhere.path() + "/named.json";
+  write(named, text);
+
+  const Exit played = runBinary("--headless --seconds 0 --data-dir " + data.path());
+  EXPECT_EQ(played.code, 0) << played.messages;
+  EXPECT_NE(played.messages.find("settings file '" + data.path() + "/settings.json': key 'storePackage'"),
+            std::string::npos)
+      << played.messages;
+  const Exit folder = runBinary("--headless --seconds 0 --data-dir " + bad.path());
+  EXPECT_EQ(folder.code, 0) << folder.messages;
+  EXPECT_NE(folder.messages.find("not a regular file: a folder; the file is ignored"), std::string::npos)
+      << folder.messages;
+
+  const Exit stopped = runBinary("--headless --seconds 0 --data-dir " + elsewhere.path() + " --settings " + named);
+  EXPECT_EQ(stopped.code, 2) << stopped.messages;
+  EXPECT_NE(stopped.messages.find("eggspire: settings file '" + named + "': key 'storePackage'"), std::string::npos)
+      << stopped.messages;
 }
 
 }  // namespace
