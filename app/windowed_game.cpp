@@ -119,6 +119,8 @@ int WindowedGame::run() {
     clock_ += elapsed;
     ++frames;
     if (!error_.empty()) break;
+    // After the frame, so the run has paused itself (the input phase saw the window go) first.
+    if (window_->backgroundedSinceLastAsk()) engine().sendToBackground();
     const Engine& shown = ad ? *ad : engine();
     renderer_->draw(shown.scene, shown.input, window_->drawableWidth(), window_->drawableHeight());
     const bool shoot = !options_.screenshotFile.empty() && !screenshotTaken_ && clock_ + kEps >= options_.screenshotAt;

@@ -143,6 +143,13 @@ bool Window::pumpEvents(SdlInput* input) {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized_ = true;
+        // A desktop window minimised is as far away as a phone app in the background.
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) backgrounded_ = true;
+        if (input) input->handle(e, mapping);  // focus and visibility matter to the input too
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        backgrounded_ = true;
+        if (input) input->handle(e, mapping);
         break;
       case SDL_KEYDOWN:
         if (!e.key.repeat &&
@@ -217,6 +224,12 @@ CanvasMapping Window::canvasMapping() const {
   m.drawableSize = vec2(static_cast<float>(dw), static_cast<float>(dh));
   m.view = fitPortrait(dw, dh);
   return m;
+}
+
+bool Window::backgroundedSinceLastAsk() {
+  const bool b = backgrounded_;
+  backgrounded_ = false;
+  return b;
 }
 
 bool Window::resizedSinceLastAsk() {

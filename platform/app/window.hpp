@@ -54,6 +54,8 @@ public:
   bool vsync() const { return vsync_; }
   const std::string& glDescription() const { return glDescription_; }
   bool resizedSinceLastAsk();
+  // Minimised, or (on a phone) about to go to the background, since the last ask.
+  bool backgroundedSinceLastAsk();
 
 private:
   Window() = default;
@@ -62,6 +64,7 @@ private:
   bool vsync_ = false;
   bool gles_ = true;
   bool resized_ = false;
+  bool backgrounded_ = false;
   bool closeRequested_ = false;
   int targetFps_ = 60;
   int screenSaverState_ = -1;  // -1 not set yet, 0 may sleep, 1 never sleeps

@@ -59,6 +59,14 @@ void SdlInput::handle(const SDL_Event& e, const CanvasMapping& mapping) {
     case SDL_WINDOWEVENT:
       // A button released outside a window that lost focus never reports its release.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) mouseDown_ = spaceDown_ = fingerDown_ = false;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+          e.window.event == SDL_WINDOWEVENT_HIDDEN)
+        sentAway_ = true;
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      mouseDown_ = spaceDown_ = fingerDown_ = false;
+      sentAway_ = true;
       break;
     default: break;
   }
@@ -74,7 +82,8 @@ void SdlInput::writeTo(InputState& state) {
   state.ui.down = held;
   state.ui.position = position_;
   state.ui.escapePressedThisFrame = escape_;
-  pressed_ = escape_ = clicked_ = false;
+  state.ui.sentAwayThisFrame = sentAway_;
+  pressed_ = escape_ = clicked_ = sentAway_ = false;
 }
 
 }  // namespace egg

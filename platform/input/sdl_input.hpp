@@ -18,7 +18,7 @@ public:
   void writeTo(InputState& state);
 
 private:
-  bool pressed_ = false, escape_ = false, clicked_ = false;
+  bool pressed_ = false, escape_ = false, clicked_ = false, sentAway_ = false;
   bool mouseDown_ = false, spaceDown_ = false;
   long long fingerId_ = -1;  // the finger that is the primary pointer while it is down
   bool fingerDown_ = false;
