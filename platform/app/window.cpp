@@ -88,6 +88,9 @@ bool Window::startVideo(const WindowConfig& config, std::string* error) {
 
 std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* error) {
   if (!chooseVideoDriver(config.offscreen, error)) return nullptr;
+  // Pads plugged in now are announced as added devices in the first events; later ones as they come.
+  if (!config.offscreen && !SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    logLine(std::string("no game controllers: ") + SDL_GetError());
   std::unique_ptr<Window> w(new Window());
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -70,7 +70,7 @@ class Button final : public Component {
 public:
   EventList onClick;
   bool interactable = true;
-  bool escapeKey = false;  // the Escape key presses this button (through the hit test) while it shows
+  bool escapeKey = false;          // the Escape key presses this button (through the hit test) while it shows
   bool pressWhenSentAway = false;  // so does losing focus or going to the background: the pause button
 
   void reflect(Reflector& r) override {
