@@ -9,6 +9,7 @@
 
 #include "app/headless_runner.hpp"
 #include "game/game_components.hpp"
+#include "platform/app/fatal_error.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/clip_library.hpp"
 #include "platform/audio/sdl_audio_device.hpp"
@@ -150,7 +151,7 @@ int WindowedGame::run() {
     logLine(std::to_string(frames) + " frames in " + std::to_string(clock_) + " s (" +
             std::to_string(static_cast<int>(frames / clock_ + 0.5)) + " a second)");
   if (!error_.empty()) {
-    std::cerr << "eggspire: " << error_ << '\n';
+    reportFatalError(error_);
     return 2;
   }
   return 0;
@@ -161,10 +162,10 @@ int runWindowedMain(const RunOptions& options) {
     WindowedGame game(options);
     return game.run();
   } catch (const SceneError& e) {
-    std::cerr << "eggspire: scene error: " << e.what() << '\n';
+    reportFatalError(std::string("scene error: ") + e.what());
     return 1;
   } catch (const std::exception& e) {
-    std::cerr << "eggspire: " << e.what() << '\n';
+    reportFatalError(e.what());
     return 2;
   }
 }
