@@ -106,7 +106,8 @@ Times on the command line are unscaled seconds from 0 to 604800 (a week): a paus
 ends on time. Numbers are decimal (2, 0.5, 1e-3); files and folders are named, never empty.
 In the window, --seconds ends the game after that long, --call and --tap happen at their times
 on the real clock, and a --screenshot without --seconds ends the game once it is written.
-Window keys: left mouse, touch or Space tap; Escape pauses; F11 switches fullscreen.
+Window keys: left mouse, touch or Space tap; Escape pauses; F11 switches fullscreen. A game
+controller's A taps, and its Start or B pauses.
 A bad flag or value stops with a message naming the flag, the value and what is wrong with it,
 and exit code 2.
 )";
