@@ -101,7 +101,9 @@ protected:
 
 TEST_F(InputScriptCanvas, EachInputFallsDueInTheFirstFrameItsTimeHasComeInTimeOrder) {
   RunOptions o;
-  o.taps = {0.25, 0.1, 0.0, 0.1};  // the two at 0.1 are one tap of one frame
+  // The two at 0.1 are one tap of one frame; a tap with a point meets the hit test: on the
+  // target it is the button's, beside it the egg's.
+  o.taps = {{0.25, {}}, {0.1, {}}, {0.0, {}}, {0.1, {}}, {0.9, vec2(10, 10)}, {0.8, vec2(540, 960)}};
   o.calls = {{0.3, "ScriptTarget", "Call"}, {0.05, "ScriptTarget", "Call"}, {0.05, "ScriptTarget", "Call"}};
   o.clicks = {{0.2, "Canvas/Target"}, {0.1, "Canvas/Nope"}};
   // The second drag falls due while the first is held: it starts once that one lets go.
@@ -116,8 +118,8 @@ TEST_F(InputScriptCanvas, EachInputFallsDueInTheFirstFrameItsTimeHasComeInTimeOr
       {false, 1, 3, true, 590},   // 0.5: carried evenly
       {false, 1, 3, false, 640},  // 0.6: let go where it ends
       {false, 1, 3, true, 540},   // 0.7: the waiting drag
-      {false, 1, 3, false, 490},  // 0.8: no seconds: let go at once
-      {false, 1, 3, false, 490},
+      {false, 2, 3, false, 490},  // 0.8: no seconds: let go at once; the tap on the target
+      {true, 2, 3, false, 490},   // 0.9: the tap beside it
   };
   EXPECT_EQ(play(script, static_cast<int>(expected.size())), expected);
   EXPECT_TRUE(logged("click at 0.100000 s missed: no object at 'Canvas/Nope'"));
