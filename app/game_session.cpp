@@ -1,10 +1,12 @@
 #include "app/game_session.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
 
 #include "game/game_components.hpp"
+#include "platform/app/preferred_languages.hpp"
 #include "platform/core/class_fields.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/printable.hpp"
@@ -15,6 +17,7 @@
 #include "platform/render/render_world.hpp"
 #include "platform/store/data_folder.hpp"
 #include "platform/store/preference_store.hpp"
+#include "platform/store/regular_file.hpp"
 
 namespace egg {
 
@@ -61,6 +64,7 @@ GameSession::GameSession(const Setup& setup)
   addresses_ = std::make_unique<AddressOpener>(!setup.headless);
   ads_ = std::make_unique<LocalAdService>(*engine_, setup.adScript);
   wireServices();
+  loadWords(setup);
   render_ = std::make_unique<RenderWorld>(engine_->scene);
   engine_->renderPhase = [this](Engine&) { render_->afterLateFrame(); };
   loadSceneFile(*engine_, scenePath(setup.scene));
@@ -91,6 +95,33 @@ GameSession::~GameSession() {
   prefs_.reset();                      // its last try to write changes held in memory reaches the log file
   ClassFields::instance().resetAll();  // no handle may outlive the objects it points at
   Log::instance().closeFile();
+}
+
+void GameSession::loadWords(const Setup& setup) {
+  const std::string folder = assetFolder_ + "/lang";
+  std::vector<std::string> available;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.path().extension() == ".json") available.push_back(entry.path().stem().string());
+  std::string language = setup.language;
+  if (language.empty())
+    language = setup.headless ? TextCatalogue::kEnglish : TextCatalogue::choose(preferredLanguages(), available);
+  if (language != TextCatalogue::kEnglish) {
+    const std::string path = folder + "/" + language + ".json";
+    std::string text, why;
+    if (readRegularFile(path, 1u << 20, text, &why) != RegularFileRead::Ok) {
+      std::string known;
+      std::sort(available.begin(), available.end());
+      for (const std::string& a : available) known += (known.empty() ? "" : ", ") + a;
+      // Only a language named on the command line can be missing: a chosen one was found first.
+      throw std::runtime_error("--lang " + printable(language) + ": no texts in " + printable(path) + " (" + why +
+                               "; there are: " + known + ")");
+    } else if (!words_.parse(language, text, &why))
+      logLine(printable(path) + ": " + why + "; showing English");
+    else
+      logLine("texts in '" + language + "'");
+  }
+  engine_->scene.services().provide<TextCatalogue>(&words_);
 }
 
 std::string GameSession::scenePath(const std::string& name) const { return assetFolder_ + "/scenes/" + name + ".json"; }

@@ -42,6 +42,7 @@ GameSession::Setup headlessSetup(const RunOptions& o) {
   setup.assetFolder = o.assetFolder;
   setup.scene = o.scene;
   setup.seed = o.seed;
+  setup.language = o.language;
   setup.headless = true;
   setup.settings = o.settings;
   setup.adScript = o.adScript;

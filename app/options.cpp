@@ -1,5 +1,6 @@
 #include "app/options.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -94,6 +95,9 @@ Flags:
   --at T                 game time of the screenshot in seconds (default 0: the first frame)
   --window WxH           window size in points (default 540x960, or the size the window had when
                          the game last ended); also the screenshot's size
+  --lang CODE            the language of the game's texts, a catalogue in assets/lang (en, de, fr,
+                         es); default: the system's language when there is one for it, else
+                         English (headless: English)
   --fullscreen           open fullscreen (the game otherwise opens as it was last left)
   --settings FILE        settings file read over the data folder's settings.json: a JSON object
                          with any of adGameId, probeHost, storePackage, webPage, dataFolder
@@ -146,6 +150,13 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
       if (o.scene.empty() || o.scene.find('/') != std::string::npos || o.scene.find("..") != std::string::npos ||
           hasControlCharacter(o.scene))
         return refuse(a, o.scene, "is not a scene name (the NAME of assets/scenes/NAME.json)");
+    } else if (a == "--lang") {
+      if (!need(i, a, 1)) return std::nullopt;
+      o.language = args[++i];
+      const bool letters = o.language.size() >= 2 && o.language.size() <= 3 &&
+                           std::all_of(o.language.begin(), o.language.end(),
+                                       [](char c) { return c >= 'a' && c <= 'z'; });
+      if (!letters) return refuse(a, o.language, "is not a language code like de (two or three small letters)");
     } else if (a == "--seconds") {
       if (!need(i, a, 1)) return std::nullopt;
       secondsText = args[++i];

@@ -65,6 +65,7 @@ struct RunOptions {
   std::string reportFile;
   std::string dataFolder;  // empty: the per-user data folder
   std::string assetFolder;
+  std::string language;        // --lang: empty, the system's (headless: English)
   std::string screenshotFile;  // written at game time screenshotAt (a PNG of the game's view)
   double screenshotAt = 0;
   bool screenshotAtGiven = false;

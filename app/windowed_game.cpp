@@ -43,6 +43,7 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   // A played game opens behind its loading bar; --scene names the scene to start on exactly.
   setup.scene = options_.sceneGiven ? options_.scene : "loading";
   setup.seed = options_.seed;
+  setup.language = options_.language;
   setup.headless = false;  // a played game reaches the addresses its scene names
   setup.settings = options_.settings;
 

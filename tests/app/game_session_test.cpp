@@ -74,3 +74,36 @@ TEST(GameSession, ALogFileThatCannotBeWrittenIsReported) {
 
 }  // namespace
 }  // namespace egg
+
+namespace egg {
+namespace {
+
+// The texts' language: a named catalogue is used, a missing one stops the launch naming those
+// there are, and a headless run is in English unless told.
+TEST(GameSession, TextsComeInTheLanguageAskedForOrEnglish) {
+  test::TempFolder data;
+  GameSession::Setup setup;
+  setup.dataFolder = data.path();
+  {
+    GameSession english(setup);
+    EXPECT_EQ(english.words().language(), "en");
+    EXPECT_EQ(english.engine().scene.services().find<TextCatalogue>(), &english.words());
+  }
+  setup.language = "fr";
+  {
+    GameSession french(setup);
+    EXPECT_EQ(french.words().language(), "fr");
+    EXPECT_EQ(french.words().translate("SHOP"), "ACHATS");
+  }
+  setup.language = "xx";
+  try {
+    GameSession none(setup);
+    ADD_FAILURE() << "a missing language started";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("--lang xx: no texts in "), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("there are: de, en, es, fr)"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace egg

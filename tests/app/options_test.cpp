@@ -116,6 +116,8 @@ TEST(CommandLine, ValuesOutOfRangeOrOfTheWrongKindAreRefusedByName) {
        "--seconds: '604800' at a frame time of 1/1000 s takes 604800000 frames; a run takes at most 36288000 (a week "
        "at 60 a second)"},
       {{"--seed", " -5"}, "--seed: ' -5' is not a whole number from 0 to 18446744073709551615"},
+      {{"--lang", "FR"}, "--lang: 'FR' is not a language code like de (two or three small letters)"},
+      {{"--lang", "../x"}, "--lang: '../x' is not a language code like de (two or three small letters)"},
       {{"--seed", "18446744073709551616"},
        "--seed: '18446744073709551616' is not a whole number from 0 to 18446744073709551615"},
       {{"--tap", "604801"}, "--tap: '604801' is not a time " + time},
