@@ -35,6 +35,8 @@ rm -rf $build/seeds
 python3 fuzz/make_seeds.py . $build/seeds
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The readers that take a path write a file per input: in memory that is several times faster.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
 # One target: its log in $build/logs/TARGET.log, its result in $build/logs/TARGET.rc.
 run() {
