@@ -27,7 +27,7 @@ done
 
 scripts/setup.sh fuzz
 build=build/fuzz
-cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B $build -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_COMPILER=clang -DEGGSPIRE_FUZZ=ON -DEGGSPIRE_TESTS=OFF -DEGGSPIRE_BENCH=OFF >/dev/null
 cmake --build $build --target "${targets[@]/%/_fuzz}"
 
