@@ -88,8 +88,10 @@ SettingsLayer readSettingsFile(const std::string& path, bool allowDataFolder, st
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    fault(std::string("not valid JSON: ") + e.what(), "the file is ignored");
+  } catch (const nlohmann::json::exception& e) {
+    // A syntax error or a number beyond the range of a double. The parser quotes the bytes it
+    // stopped at, whatever they are.
+    fault("not valid JSON: " + printable(e.what()), "the file is ignored");
     return {};
   }
   if (!j.is_object()) {

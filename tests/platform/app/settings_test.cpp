@@ -81,6 +81,7 @@ TEST(Settings, BadFilesInTheDataFolderAreReportedAndBadNamedFilesStop) {
   } cases[] = {
       {"{\"probeHost\": ", "not valid JSON", false},
       {"[1, 2]", "JSON object", false},
+      {R"({"adGameId": "kept", "probeHost": 1e400})", "not valid JSON", false},
       {R"({"probeHots": "x", "adGameId": "kept"})", "'probeHots'", true},
       {R"({"webPage": 3, "adGameId": "kept"})", "'webPage' must be a text value", true},
       {R"({"adGameId": "kept", "probeHost": ["a"]})", "'probeHost' must be a text value", true},
@@ -181,6 +182,14 @@ TEST(Settings, ControlCharactersInValuesAndNamesAreShownEscaped) {
   EXPECT_EQ(s.adGameId, Settings{}.adGameId) << "a control character was taken";
   EXPECT_NE(s.notice.find("'a\\x1B[2Jb' holds a control character"), std::string::npos) << s.notice;
   EXPECT_EQ(s.notice.find('\x1B'), std::string::npos) << s.notice;
+  // The JSON parser quotes the bytes it stopped at; a lone C1 byte is shown, not sent.
+  write(data.path() + "/settings.json",
+        "{\"adGameId\": \"a\x9B"
+        "2J");
+  const Settings broken = resolveSettings({}, data.path(), false);
+  EXPECT_NE(broken.notice.find("not valid JSON"), std::string::npos) << broken.notice;
+  EXPECT_NE(broken.notice.find("\\x9B"), std::string::npos) << broken.notice;
+  EXPECT_EQ(broken.notice.find('\x9B'), std::string::npos) << broken.notice;
   std::string error;
   EXPECT_FALSE(parse({"--headless", "--ad-game-id", "x\x07y"}, error));
   EXPECT_EQ(error, "--ad-game-id: 'x\\x07y' holds a control character");
