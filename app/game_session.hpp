@@ -28,6 +28,7 @@ public:
     bool headless = true;
     SettingsFlags settings;                // the command line's settings file and values
     AdScript adScript = AdScript::Player;  // headless runs script how advertisements end
+    std::string commitLog;                 // empty: no commit log
   };
 
   // Throws std::runtime_error (a SceneError for scene data) with a message for the player.
@@ -49,6 +50,7 @@ private:
 
   std::string dataFolder_;
   std::string assetFolder_;
+  bool commitLogOpened_ = false;
   std::unique_ptr<DataFolderLock> folderLock_;  // released last, once everything is written
   // The services wired into the engine outlive it; its worlds live in its scene and go first.
   std::unique_ptr<PreferenceStore> prefs_;
