@@ -50,7 +50,8 @@ class Model:
     def __init__(self):
         self.allowed = {}  # key -> set of tokens
         self.pending = {}  # key -> tokens handed since the key's last commit, in order
-        self.checked = 0
+        self.checked = 0  # values compared with what the model allows
+        self.acknowledged = 0  # of them, values some commit had reported on disk
         self.losses = []
 
     def _allowed(self, key):
@@ -70,6 +71,7 @@ class Model:
     def found(self, key, token, launch):
         allowed = self._allowed(key)
         self.checked += 1
+        self.acknowledged += allowed != {ABSENT}
         if token not in allowed:
             self.losses.append("launch %d: %s holds %s; acknowledged: %s" % (launch, key, token, sorted(allowed)))
         self.allowed[key] = {token}
@@ -250,8 +252,9 @@ def main():
             stages["while playing"] += 1
     launch(None)  # the last restart checks the last kill
 
-    print("kill_test: seed %d, %d kills in %d launches, %.1f s; %d acknowledged values checked, %d lost" %
-          (args.seed, kills, launches, time.monotonic() - started, model.checked, len(model.losses)))
+    print("kill_test: seed %d, %d kills in %d launches, %.1f s; %d stored values checked at restarts (%d of them "
+          "acknowledged), %d lost" % (args.seed, kills, launches, time.monotonic() - started, model.checked,
+                                      model.acknowledged, len(model.losses)))
     print("kills: " + ", ".join("%d %s" % (n, stage) for stage, n in stages.items()))
     for loss in model.losses:
         print("LOST " + loss)

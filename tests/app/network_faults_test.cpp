@@ -109,9 +109,11 @@ TEST_P(NetworkFaults, NoFrameWaitsOnTheServerAndQuitDoesNotWaitEither) {
     const long before = h->run->frames();
     advanceUntil(*h, 3, [] { return false; });
     EXPECT_EQ(h->run->frames() - before, 180) << "every frame ran";
+    // Ours has no time-out (the game's probes give up after 10 s of real time, which a slow
+    // machine may reach): every one of those frames ran while it was outstanding.
     EXPECT_FALSE(ours->done()) << ours->error();
-    EXPECT_GE(h->engine().web().inFlight(), 2u) << "ours and the game's probe are both still outstanding";
-    EXPECT_GE(hostile.openConnections(), 2);
+    EXPECT_GE(h->engine().web().inFlight(), 1u);
+    EXPECT_GE(hostile.openConnections(), 1);
   } else {
     ASSERT_TRUE(advanceUntil(*h, 30, [&] { return ours->done(); }));
     EXPECT_NE(ours->error().find(fault.error), std::string::npos) << ours->error();
