@@ -48,7 +48,7 @@ GameSession::GameSession(const Setup& setup)
   }
   if (!setup.commitLog.empty()) {
     if (std::string why; !CommitLog::instance().open(setup.commitLog, &why))
-      throw std::runtime_error("--commit-log: cannot write " + printable(setup.commitLog) + ": " + why);
+      throw std::runtime_error("--commit-log: cannot write '" + printable(setup.commitLog) + "': " + why);
     commitLogOpened_ = true;
   }
   prefs_ = PreferenceStore::open(dataFolder_ + "/preferences.db");

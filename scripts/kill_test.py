@@ -197,7 +197,26 @@ def main():
               "after the save file was written": 0}
     kills = launches = 0
 
-    def launch(kill_after):
+    def wait_for_save(proc, log):
+        """Waits until the game has handed the save file its record (or has ended); True if so."""
+        offset, partial = 0, ""
+        while proc.poll() is None:
+            try:
+                with open(log, encoding="utf-8", errors="replace") as f:
+                    f.seek(offset)
+                    chunk = f.read()
+                    offset = f.tell()
+            except FileNotFoundError:
+                chunk = ""
+            partial += chunk
+            lines = partial.split("\n")
+            partial = lines.pop()
+            if any('"handed"' in line and save_path in line for line in lines):
+                return True
+            time.sleep(0.0002)
+        return False
+
+    def launch(kill_after, at_save=False):
         nonlocal launches
         launches += 1
         log = os.path.join(work, "commits-%d.jsonl" % launches)
@@ -211,7 +230,13 @@ def main():
         err_file = open(err_path, "wb")
         proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=err_file)
         killed = False
-        if kill_after is not None:
+        if at_save:
+            if wait_for_save(proc, log):
+                time.sleep(kill_after)
+                if proc.poll() is None:
+                    proc.send_signal(signal.SIGKILL)
+                    killed = True
+        elif kill_after is not None:
             try:
                 proc.wait(timeout=kill_after)
             except subprocess.TimeoutExpired:
@@ -235,9 +260,12 @@ def main():
     # The first launch runs whole: it grants the first-play values and times a launch.
     _, _, full = launch(None)
     while kills < args.kills:
-        # Mostly anywhere in the launch; a quarter aimed at its last moments, the quit-time save.
-        span = full * (rng.uniform(0.85, 1.1) if rng.random() < 0.25 else rng.uniform(0.0, 1.1))
-        killed, seen, took = launch(span)
+        # Mostly anywhere in the launch; one kill in five aimed at the quit-time save: a few
+        # milliseconds after the game says it hands the save file its record.
+        if rng.random() < 0.2:
+            killed, seen, took = launch(rng.uniform(0.0, 0.004), at_save=True)
+        else:
+            killed, seen, took = launch(full * rng.uniform(0.0, 1.1))
         full = 0.8 * full + 0.2 * took if not killed else full
         if not killed:
             continue
