@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -26,14 +27,14 @@ public:
   // Appends to `path`, creating it. False, with `why`, when it cannot be opened.
   bool open(const std::string& path, std::string* why);
   void close();
-  bool enabled() const { return fd_ >= 0; }
+  bool enabled() const { return fd_.load(std::memory_order_acquire) >= 0; }
 
   // Adds "event" and "file" to `fields` and writes the line.
   void note(std::string_view event, const std::string& file, nlohmann::json fields);
 
 private:
-  std::mutex mutex_;
-  int fd_ = -1;
+  std::mutex mutex_;  // one line at a time, whichever thread writes it
+  std::atomic<int> fd_{-1};
 };
 
 }  // namespace egg
