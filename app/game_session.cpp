@@ -15,6 +15,7 @@
 #include "platform/net/web_requests.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/render_world.hpp"
+#include "platform/store/commit_log.hpp"
 #include "platform/store/data_folder.hpp"
 #include "platform/store/preference_store.hpp"
 #include "platform/store/regular_file.hpp"
@@ -47,6 +48,11 @@ GameSession::GameSession(const Setup& setup)
     const size_t end = std::min(settings.notice.find('\n', from), settings.notice.size());
     logLine(std::string_view(settings.notice).substr(from, end - from));
     from = end + 1;
+  }
+  if (!setup.commitLog.empty()) {
+    if (std::string why; !CommitLog::instance().open(setup.commitLog, &why))
+      throw std::runtime_error("--commit-log: cannot write '" + printable(setup.commitLog) + "': " + why);
+    commitLogOpened_ = true;
   }
   prefs_ = PreferenceStore::open(dataFolder_ + "/preferences.db");
 
@@ -92,7 +98,8 @@ GameSession::~GameSession() {
   engine_.reset();
   ads_.reset();  // its loads hold web requests
   web_.reset();
-  prefs_.reset();                      // its last try to write changes held in memory reaches the log file
+  prefs_.reset();  // its last try to write changes held in memory reaches the log file
+  if (commitLogOpened_) CommitLog::instance().close();
   ClassFields::instance().resetAll();  // no handle may outlive the objects it points at
   Log::instance().closeFile();
 }

@@ -29,6 +29,7 @@ public:
     bool headless = true;
     SettingsFlags settings;                // the command line's settings file and values
     AdScript adScript = AdScript::Player;  // headless runs script how advertisements end
+    std::string commitLog;                 // empty: no commit log
     // A catalogue in assets/lang; empty: the system's preferred language when there is a
     // catalogue for it, else English (headless: English, so runs read the same everywhere).
     std::string language;
@@ -55,6 +56,7 @@ private:
 
   std::string dataFolder_;
   std::string assetFolder_;
+  bool commitLogOpened_ = false;
   std::unique_ptr<DataFolderLock> folderLock_;  // released last, once everything is written
   TextCatalogue words_;                         // what the scene's texts read in the chosen language
   // The services wired into the engine outlive it; its worlds live in its scene and go first.

@@ -46,6 +46,7 @@ GameSession::Setup headlessSetup(const RunOptions& o) {
   setup.headless = true;
   setup.settings = o.settings;
   setup.adScript = o.adScript;
+  setup.commitLog = o.commitLogFile;
   return setup;
 }
 }  // namespace

@@ -87,6 +87,9 @@ Flags:
   --trace FILE FIELDS    write one JSON line per frame to FILE with the comma-separated FIELDS,
                          each Class.field of a component with one instance, or a class-wide field
   --report FILE          also write the final report to FILE
+  --commit-log FILE      append one JSON line to FILE for each value handed to the preference
+                         store or the save file and for each one they report on disk, for crash
+                         tests (the events are listed in platform/store/commit_log.hpp)
   --data-dir DIR         folder for preferences, the save file and the log
                          (default: $XDG_DATA_HOME/eggspire or ~/.local/share/eggspire)
   --assets DIR           folder holding scenes/ (default: the assets the game was built with)
@@ -244,7 +247,8 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
       o.traceFields = splitList(args[++i]);
       if (o.traceFields.empty()) return refuse(a, args[i], "names no fields (give Class.field,...)");
       if (hasControlCharacter(args[i])) return refuse(a, args[i], "holds a control character");
-    } else if (a == "--report" || a == "--data-dir" || a == "--assets" || a == "--screenshot" || a == "--settings") {
+    } else if (a == "--report" || a == "--data-dir" || a == "--assets" || a == "--screenshot" || a == "--settings" ||
+               a == "--commit-log") {
       if (!need(i, a, 1)) return std::nullopt;
       const std::string& v = args[++i];
       const bool folder = a == "--data-dir" || a == "--assets";
@@ -253,6 +257,7 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
        : a == "--data-dir"   ? o.dataFolder
        : a == "--assets"     ? o.assetFolder
        : a == "--screenshot" ? o.screenshotFile
+       : a == "--commit-log" ? o.commitLogFile
                              : o.settings.file) = v;
     } else if (a == "--at") {
       if (!need(i, a, 1)) return std::nullopt;

@@ -63,7 +63,8 @@ struct RunOptions {
   std::string traceFile;
   std::vector<std::string> traceFields;
   std::string reportFile;
-  std::string dataFolder;  // empty: the per-user data folder
+  std::string commitLogFile;  // every value the stores hand to disk, for crash tests
+  std::string dataFolder;     // empty: the per-user data folder
   std::string assetFolder;
   std::string language;        // --lang: empty, the system's (headless: English)
   std::string screenshotFile;  // written at game time screenshotAt (a PNG of the game's view)

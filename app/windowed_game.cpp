@@ -46,6 +46,7 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   setup.language = options_.language;
   setup.headless = false;  // a played game reaches the addresses its scene names
   setup.settings = options_.settings;
+  setup.commitLog = options_.commitLogFile;
 
   WindowConfig config;
   config.width = options_.windowWidth;

@@ -134,6 +134,7 @@ TEST(CommandLine, ValuesOutOfRangeOrOfTheWrongKindAreRefusedByName) {
       {{"--data-dir", ""}, "--data-dir: '' is empty: give a folder"},
       {{"--assets", ""}, "--assets: '' is empty: give a folder"},
       {{"--report", ""}, "--report: '' is empty: give a file"},
+      {{"--commit-log", ""}, "--commit-log: '' is empty: give a file"},
       {{"--trace", "", "LevelManager.gamePlaying"}, "--trace: '' is empty: give a file"},
       {{"--trace", files.file("t.jsonl"), ",,"}, "--trace: ',,' names no fields"},
       {{"--report", "a\nb"}, "--report: 'a\\x0Ab' holds a control character"},
@@ -229,8 +230,17 @@ TEST(CommandLine, HelpNamesEveryFlag) {
   Result r = runGame("--help");
   EXPECT_EQ(r.code, 0);
   for (const char* flag : {"--headless", "--scene", "--seconds", "--seed", "--dt", "--call", "--tap", "--bot",
-                           "--click", "--trace", "--report", "--data-dir", "--assets", "--help"})
+                           "--click", "--trace", "--report", "--commit-log", "--data-dir", "--assets", "--help"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+TEST(CommandLine, ACommitLogThatCannotBeWrittenStopsTheLaunch) {
+  test::TempFolder data;
+  const std::string log = data.file("no-such-folder/commits.jsonl");
+  Result r = runGame("--headless --seconds 1 --data-dir " + data.path() + " --commit-log " + log, "&1");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("--commit-log: cannot write '" + log + "': No such file or directory"), std::string::npos)
+      << r.out;
 }
 
 TEST(CommandLine, ReportAndTraceOfAHeadlessRun) {
