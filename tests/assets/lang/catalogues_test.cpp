@@ -70,10 +70,11 @@ TEST(Catalogues, EveryLanguageHasAWordForEveryTextTheGameShows) {
     for (const std::string& k : keys) {
       const std::string_view shown = words.translate(k);
       ASSERT_TRUE(isUtf8(shown));
+      // Control characters (a line break, a label's "\b") take no glyph.
       for (size_t i = 0; i < shown.size();) {
         uint32_t cp = 0;
         i += utf8SequenceLength(shown, i, &cp);
-        EXPECT_TRUE(cp == '\n' || (cp >= FontAtlas::kFirstChar && cp < FontAtlas::kFirstChar + FontAtlas::kCharCount))
+        EXPECT_TRUE(cp < 32 || (cp >= FontAtlas::kFirstChar && cp < FontAtlas::kFirstChar + FontAtlas::kCharCount))
             << "U+" << std::hex << cp << " in '" << shown << "' has no glyph in the atlas";
       }
     }
@@ -101,6 +102,7 @@ TEST(Catalogues, EveryTextFitsItsBoxInEveryLanguage) {
     };
     shown.emplace_back(label("Canvas/ShopPanel/CharacterSelectPanel/SelectButton/Label"), "SELECTED");
     shown.emplace_back(label("Canvas/ShopPanel/CharacterSelectPanel/BuyButton/Label"), "OWNED");
+    shown.emplace_back(label("Canvas/VideoAdsButton/CooldownText"), "NEXT REWARD\n IN \b119 \n SECONDS");
     for (auto& [t, english] : shown) {
       if (!t) continue;
       const UiRect box = uiRect(t->gameObject());
