@@ -18,14 +18,6 @@
 
 namespace egg {
 
-std::string builtInAssetFolder() {
-#ifdef EGGSPIRE_ASSET_DIR
-  return EGGSPIRE_ASSET_DIR;
-#else
-  return "assets";
-#endif
-}
-
 GameSession::GameSession(const Setup& setup)
     : settings(resolveSettings(setup.settings, setup.dataFolder, setup.headless)),
       dataFolder_(settings.dataFolder),
@@ -35,9 +27,9 @@ GameSession::GameSession(const Setup& setup)
   folderLock_ = DataFolderLock::take(dataFolder_, &error);
   if (!folderLock_) throw std::runtime_error(error);
   Log::instance().clearKept();
-  const std::string logPath = dataFolder_ + "/eggspire.log";
+  const std::string logPath = settings.logFolder + "/eggspire.log";
   // The game runs on without its log file, but says so: the lines still reach standard error.
-  if (std::string why; !Log::instance().openFile(logPath, &why))
+  if (std::string why; !ensureFolder(settings.logFolder, &why) || !Log::instance().openFile(logPath, &why))
     logLine("cannot write the log file " + printable(logPath) + ": " + why + "; logging to standard error only");
   // Said once the log file is open, so the player finds it there.
   for (size_t from = 0; from < settings.notice.size();) {

@@ -1,0 +1,111 @@
+# What an install holds and how the Debian package is made from it. The art (icons, screenshots,
+# the man page) is made by the game itself at build time: the icons by the egg drawn with its
+# renderer, the screenshots by --screenshot, the man page from --help.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(EGGSPIRE_APP_ID com.eggspire.game)
+set(EGGSPIRE_RELEASE_DATE 2026-12-25)
+set(EGGSPIRE_ICON_SIZES 64 128 256 512)
+set(EGGSPIRE_PACKAGING ${CMAKE_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${EGGSPIRE_PACKAGING} ${EGGSPIRE_BUILD_ASSETS}/icons)
+
+add_executable(eggspire_icon tools/icon/make_icon.cpp)
+target_link_libraries(eggspire_icon PRIVATE eggspire_app)
+
+# Remade when the scene or the tools change, not on every relink of the game: the generator
+# expressions give an order, not a file dependency.
+set(art_inputs ${CMAKE_SOURCE_DIR}/assets/scenes/game.json ${EGGSPIRE_BUILD_FONT})
+set(icon_files)
+foreach(size IN LISTS EGGSPIRE_ICON_SIZES)
+  set(icon ${EGGSPIRE_BUILD_ASSETS}/icons/eggspire-${size}.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND $<TARGET_FILE:eggspire_icon> --size ${size} --out ${icon} --assets ${EGGSPIRE_BUILD_ASSETS}
+    DEPENDS ${art_inputs} ${CMAKE_SOURCE_DIR}/tools/icon/make_icon.cpp
+    COMMENT "Drawing the ${size} px icon")
+  list(APPEND icon_files ${icon})
+endforeach()
+
+# name|caption|flags of the headless run that takes it
+set(EGGSPIRE_SCREENSHOTS
+  "menu|The menu over the tower|--at 1"
+  "run|A run up the tower|--at 6 --bot --call 0.4:LevelManager.GameReady --call 0.5:LevelManager.GameStart")
+set(screenshot_files)
+set(EGGSPIRE_METAINFO_SCREENSHOTS "")
+set(kind default)
+foreach(entry IN LISTS EGGSPIRE_SCREENSHOTS)
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 name)
+  list(GET parts 1 caption)
+  list(GET parts 2 flags)
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  set(shot ${EGGSPIRE_PACKAGING}/screenshots/${name}.png)
+  set(data ${EGGSPIRE_PACKAGING}/screenshot-data-${name})
+  add_custom_command(OUTPUT ${shot}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${data}
+    COMMAND $<TARGET_FILE:eggspire> --headless --data-dir ${data} --window 720x1280 --screenshot ${shot} ${flags}
+      > ${data}.report.json
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${data} ${data}.report.json
+    DEPENDS ${art_inputs}
+    COMMENT "Taking the screenshot '${name}'")
+  list(APPEND screenshot_files ${shot})
+  # The release puts the build's screenshots on the game's web page, where stores fetch them.
+  string(APPEND EGGSPIRE_METAINFO_SCREENSHOTS
+    "    <screenshot type=\"${kind}\">\n"
+    "      <caption>${caption}</caption>\n"
+    "      <image type=\"source\" width=\"720\" height=\"1280\">https://eggspire.example.com/screenshots/${name}.png</image>\n"
+    "    </screenshot>\n")
+  set(kind extra)
+endforeach()
+
+set(man_page ${EGGSPIRE_PACKAGING}/eggspire.6.gz)
+add_custom_command(OUTPUT ${man_page}
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/make_man_page.py $<TARGET_FILE:eggspire> ${man_page}
+    --date ${EGGSPIRE_RELEASE_DATE}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_man_page.py ${CMAKE_SOURCE_DIR}/app/options.cpp
+  COMMENT "Writing the man page from --help")
+
+add_custom_target(eggspire_art ALL DEPENDS ${icon_files} ${screenshot_files} ${man_page})
+add_dependencies(eggspire_art eggspire eggspire_icon eggspire_assets)
+
+configure_file(${CMAKE_SOURCE_DIR}/packaging/${EGGSPIRE_APP_ID}.metainfo.xml.in
+  ${EGGSPIRE_PACKAGING}/${EGGSPIRE_APP_ID}.metainfo.xml @ONLY)
+
+install(TARGETS eggspire RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${EGGSPIRE_INSTALL_ASSETS} PATTERN "*.md" EXCLUDE)
+install(FILES ${EGGSPIRE_BUILD_FONT} ${EGGSPIRE_BUILD_FONT_LICENCE} DESTINATION ${EGGSPIRE_INSTALL_ASSETS}/fonts)
+install(FILES ${icon_files} DESTINATION ${EGGSPIRE_INSTALL_ASSETS}/icons)
+foreach(size IN LISTS EGGSPIRE_ICON_SIZES)
+  install(FILES ${EGGSPIRE_BUILD_ASSETS}/icons/eggspire-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${EGGSPIRE_APP_ID}.png)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/${EGGSPIRE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${EGGSPIRE_PACKAGING}/${EGGSPIRE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# One copyright file for the whole install: the code's licence and the shipped font's.
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE code_licence)
+file(READ ${EGGSPIRE_FONT_LICENCE} font_licence)
+file(WRITE ${EGGSPIRE_PACKAGING}/copyright
+  "Eggspire\nHomepage: https://eggspire.example.com/\n\n${code_licence}\n"
+  "usr/share/eggspire/fonts/DejaVuSans.ttf, copied from Debian's fonts-dejavu-core; its copyright file:\n\n"
+  "${font_licence}")
+install(FILES ${EGGSPIRE_PACKAGING}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${screenshot_files} DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots)
+
+# The Debian package: `cpack -G DEB` in the build folder (scripts/package.sh builds, packs and
+# checks it).
+set(CPACK_PACKAGE_NAME eggspire)
+set(CPACK_PACKAGE_VENDOR "The Eggspire developers")
+set(CPACK_PACKAGE_CONTACT "The Eggspire developers <dev@eggspire.example.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "endless runner on a turning tower")
+set(CPACK_PACKAGE_DESCRIPTION
+  "An egg runs by itself up an endless turning tower; one tap jumps it from platform to platform and over the spikes on the walls.")
+set(CPACK_PACKAGE_HOMEPAGE_URL https://eggspire.example.com/)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_GENERATOR DEB)
+include(CPack)
