@@ -220,8 +220,14 @@ TEST(CommandLine, HelpNamesEveryFlag) {
   Result r = runGame("--help");
   EXPECT_EQ(r.code, 0);
   for (const char* flag : {"--headless", "--scene", "--seconds", "--seed", "--dt", "--call", "--tap", "--bot",
-                           "--click", "--trace", "--report", "--data-dir", "--assets", "--help"})
+                           "--click", "--trace", "--report", "--data-dir", "--assets", "--version", "--help"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+TEST(CommandLine, VersionIsTheProjectsOwn) {
+  Result r = runGame("--version");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, std::string("eggspire ") + EGGSPIRE_PROJECT_VERSION + "\n");
 }
 
 TEST(CommandLine, ReportAndTraceOfAHeadlessRun) {
