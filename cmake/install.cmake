@@ -109,3 +109,23 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_GENERATOR DEB)
 include(CPack)
+
+# The install checked as a player gets it (not for sanitizer builds: no one installs those).
+if(EGGSPIRE_TESTS AND NOT EGGSPIRE_SANITIZE)
+  add_test(NAME installed_run COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}
+    -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/installed_run_test.cmake)
+  set_tests_properties(installed_run PROPERTIES LABELS "install;slow" TIMEOUT 300)
+  # The validators come with the packaging step's packages (scripts/setup.sh package).
+  find_program(EGGSPIRE_DESKTOP_FILE_VALIDATE desktop-file-validate)
+  if(EGGSPIRE_DESKTOP_FILE_VALIDATE)
+    add_test(NAME desktop_entry_is_valid COMMAND ${EGGSPIRE_DESKTOP_FILE_VALIDATE}
+      ${CMAKE_SOURCE_DIR}/packaging/${EGGSPIRE_APP_ID}.desktop)
+    set_tests_properties(desktop_entry_is_valid PROPERTIES LABELS "install")
+  endif()
+  find_program(EGGSPIRE_APPSTREAMCLI appstreamcli)
+  if(EGGSPIRE_APPSTREAMCLI)
+    add_test(NAME metainfo_is_valid COMMAND ${EGGSPIRE_APPSTREAMCLI} validate --no-net --explain
+      ${EGGSPIRE_PACKAGING}/${EGGSPIRE_APP_ID}.metainfo.xml)
+    set_tests_properties(metainfo_is_valid PROPERTIES LABELS "install")
+  endif()
+endif()
