@@ -47,21 +47,27 @@ foreach(source IN LISTS TEST_SOURCES)
 endforeach()
 string(APPEND map "set(EGGSPIRE_SLOW_TESTS ${EGGSPIRE_SLOW_TESTS})\n")
 file(WRITE ${CMAKE_BINARY_DIR}/test_labels_map.cmake "${map}")
-file(WRITE ${CMAKE_BINARY_DIR}/test_labels_apply.cmake [=[
-# Read by ctest after the discovered cases (eggspire_tests_TESTS): each gets its file's labels.
+file(WRITE ${CMAKE_BINARY_DIR}/test_labels_apply.cmake [==[
+# Read by ctest after the discovered cases: each gets its file's labels. The names come from the
+# discovery's own add_test lines (its list variable drops cases whose names hold brackets).
 include(${CMAKE_CURRENT_LIST_DIR}/test_labels_map.cmake)
-foreach(test IN LISTS eggspire_tests_TESTS)
-  # "Suite.Case", or "Prefix/Suite.Case/param" for a parameterised one.
-  string(REGEX REPLACE "^([^/.]+/)?([^./]+)\\..*" "\\2" suite "${test}")
-  set(labels ${EGGSPIRE_LABELS_${suite}})
-  list(FIND EGGSPIRE_SLOW_TESTS "${test}" slow)  # ctest reads this under old policies: no IN_LIST
-  if(NOT slow EQUAL -1)
-    list(APPEND labels slow)
-  endif()
-  if(labels)
-    list(REMOVE_DUPLICATES labels)
-    set_tests_properties("${test}" PROPERTIES LABELS "${labels}")
-  endif()
+file(GLOB discovered ${CMAKE_CURRENT_LIST_DIR}/eggspire_tests*_tests.cmake)
+foreach(file IN LISTS discovered)
+  file(STRINGS ${file} lines REGEX "^add_test\\(\\[=\\[")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^add_test\\(\\[=\\[(.*)\\]=\\]  .*" "\\1" test "${line}")
+    # "Suite.Case", or "Prefix/Suite.Case/param" for a parameterised one.
+    string(REGEX REPLACE "^([^/.]+/)?([^./]+)\\..*" "\\2" suite "${test}")
+    set(labels ${EGGSPIRE_LABELS_${suite}})
+    list(FIND EGGSPIRE_SLOW_TESTS "${test}" slow)  # ctest reads this under old policies: no IN_LIST
+    if(NOT slow EQUAL -1)
+      list(APPEND labels slow)
+    endif()
+    if(labels)
+      list(REMOVE_DUPLICATES labels)
+      set_tests_properties("${test}" PROPERTIES LABELS "${labels}")
+    endif()
+  endforeach()
 endforeach()
-]=])
+]==])
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/test_labels_apply.cmake)
