@@ -4,6 +4,7 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(EGGSPIRE_APP_ID com.eggspire.game)
 set(EGGSPIRE_RELEASE_DATE 2026-12-25)
+set(EGGSPIRE_RELEASE_DATE_RFC2822 "Fri, 25 Dec 2026 00:00:00 +0000")
 set(EGGSPIRE_ICON_SIZES 64 128 256 512)
 set(EGGSPIRE_PACKAGING ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${EGGSPIRE_PACKAGING} ${EGGSPIRE_BUILD_ASSETS}/icons)
@@ -89,16 +90,26 @@ file(WRITE ${EGGSPIRE_PACKAGING}/copyright
   "${font_licence}")
 install(FILES ${EGGSPIRE_PACKAGING}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian's tools read a changelog of their own format beside it.
+file(WRITE ${EGGSPIRE_PACKAGING}/changelog
+  "eggspire (${PROJECT_VERSION}) stable; urgency=medium\n\n"
+  "  * Release ${PROJECT_VERSION}: see CHANGELOG.md beside this file.\n\n"
+  " -- The Eggspire developers <dev@eggspire.example.com>  ${EGGSPIRE_RELEASE_DATE_RFC2822}\n")
+add_custom_command(OUTPUT ${EGGSPIRE_PACKAGING}/changelog.gz
+  COMMAND gzip -9 -n -c ${EGGSPIRE_PACKAGING}/changelog > ${EGGSPIRE_PACKAGING}/changelog.gz
+  DEPENDS ${EGGSPIRE_PACKAGING}/changelog)
+add_custom_target(eggspire_changelog ALL DEPENDS ${EGGSPIRE_PACKAGING}/changelog.gz)
+install(FILES ${EGGSPIRE_PACKAGING}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${screenshot_files} DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots)
 
-# The Debian package: `cpack -G DEB` in the build folder (scripts/package.sh builds, packs and
-# checks it).
+# The Debian package: scripts/package.sh configures the package preset (the binary in games/, as
+# Debian keeps games), builds, packs with `cpack -G DEB` and checks the package.
 set(CPACK_PACKAGE_NAME eggspire)
 set(CPACK_PACKAGE_VENDOR "The Eggspire developers")
 set(CPACK_PACKAGE_CONTACT "The Eggspire developers <dev@eggspire.example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "endless runner on a turning tower")
-set(CPACK_PACKAGE_DESCRIPTION
-  "An egg runs by itself up an endless turning tower; one tap jumps it from platform to platform and over the spikes on the walls.")
+set(CPACK_PACKAGE_DESCRIPTION "An egg runs by itself up an endless turning tower; one tap jumps it\n"
+  "from platform to platform and over the spikes on the walls.")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://eggspire.example.com/)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -106,6 +117,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL opens the GL libraries at run time, so the linker's list does not name them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libgl1, libgles2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_GENERATOR DEB)
 include(CPack)
