@@ -12,6 +12,13 @@ file(MAKE_DIRECTORY ${EGGSPIRE_PACKAGING} ${EGGSPIRE_BUILD_ASSETS}/icons)
 add_executable(eggspire_icon tools/icon/make_icon.cpp)
 target_link_libraries(eggspire_icon PRIVATE eggspire_app)
 
+# A sanitizer build draws with its own binaries: the GL driver's allocations held at exit are no
+# fault of theirs (the tests check ours, with the suppressions scripts/test.sh gives).
+set(art_env)
+if(EGGSPIRE_SANITIZE)
+  set(art_env ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0)
+endif()
+
 # Remade when the scene or the tools change, not on every relink of the game: the generator
 # expressions give an order, not a file dependency.
 set(art_inputs ${CMAKE_SOURCE_DIR}/assets/scenes/game.json ${EGGSPIRE_BUILD_FONT})
@@ -19,7 +26,7 @@ set(icon_files)
 foreach(size IN LISTS EGGSPIRE_ICON_SIZES)
   set(icon ${EGGSPIRE_BUILD_ASSETS}/icons/eggspire-${size}.png)
   add_custom_command(OUTPUT ${icon}
-    COMMAND $<TARGET_FILE:eggspire_icon> --size ${size} --out ${icon} --assets ${EGGSPIRE_BUILD_ASSETS}
+    COMMAND ${art_env} $<TARGET_FILE:eggspire_icon> --size ${size} --out ${icon} --assets ${EGGSPIRE_BUILD_ASSETS}
     DEPENDS ${art_inputs} ${CMAKE_SOURCE_DIR}/tools/icon/make_icon.cpp
     COMMENT "Drawing the ${size} px icon")
   list(APPEND icon_files ${icon})
@@ -42,7 +49,7 @@ foreach(entry IN LISTS EGGSPIRE_SCREENSHOTS)
   set(data ${EGGSPIRE_PACKAGING}/screenshot-data-${name})
   add_custom_command(OUTPUT ${shot}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${data}
-    COMMAND $<TARGET_FILE:eggspire> --headless --data-dir ${data} --window 720x1280 --screenshot ${shot} ${flags}
+    COMMAND ${art_env} $<TARGET_FILE:eggspire> --headless --data-dir ${data} --window 720x1280 --screenshot ${shot} ${flags}
       > ${data}.report.json
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${data} ${data}.report.json
     DEPENDS ${art_inputs}
@@ -59,7 +66,7 @@ endforeach()
 
 set(man_page ${EGGSPIRE_PACKAGING}/eggspire.6.gz)
 add_custom_command(OUTPUT ${man_page}
-  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/make_man_page.py $<TARGET_FILE:eggspire> ${man_page}
+  COMMAND ${art_env} $<TARGET_FILE:Python3::Interpreter> ${CMAKE_SOURCE_DIR}/tools/make_man_page.py $<TARGET_FILE:eggspire> ${man_page}
     --date ${EGGSPIRE_RELEASE_DATE}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_man_page.py ${CMAKE_SOURCE_DIR}/app/options.cpp
   COMMENT "Writing the man page from --help")

@@ -36,10 +36,15 @@ else()
   message(STATUS "no private mount namespace here: the source tree stays in place, unused")
 endif()
 
-# Runs the installed game from the copy's own folder, with a home of its own.
+# Runs the installed game from the copy's own folder, with a home of its own; with NO_HOME set,
+# with no HOME at all (the user's home from the password database, an empty mount here).
 function(play result_var)
   string(REPLACE ";" "' '" args "${ARGN}")
-  set(command "${hide}cd '${work}' && HOME='${work}/home' XDG_CONFIG_HOME= XDG_STATE_HOME= XDG_DATA_HOME= exec '${game}' '${args}'")
+  set(home "HOME='${work}/home'")
+  if(NO_HOME)
+    set(home "home=$(getent passwd $(id -u) | cut -d: -f6) && mount -t tmpfs none \"$home\" && unset HOME &&")
+  endif()
+  set(command "${hide}cd '${work}' && ${home} XDG_CONFIG_HOME= XDG_STATE_HOME= XDG_DATA_HOME= exec '${game}' '${args}'")
   if(private_mounts EQUAL 0)
     execute_process(COMMAND unshare -m --propagation private sh -c "${command}"
       RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -81,5 +86,13 @@ foreach(made home/.local/share/eggspire/preferences.db home/.local/state/eggspir
     fail("the installed game made no ${made}")
   endif()
 endforeach()
+# Started with no HOME, as from a service or `env -i`, a session still starts.
+if(private_mounts EQUAL 0)
+  set(NO_HOME ON)
+  play(nohome --headless --seconds 2)
+  if(NOT nohome_rc EQUAL 0)
+    fail("with no HOME the installed game failed (exit ${nohome_rc}):\n${nohome_err}")
+  endif()
+endif()
 file(REMOVE_RECURSE ${work})
 message(STATUS "the installed game ran from ${work}/copy")
