@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,11 +15,17 @@ std::unique_ptr<AssetReader> AssetReader::open(const std::string& path, std::str
     return nullptr;
   };
   // A loose file is checked first: a folder opens as a stream that fails only on reading, and a
-  // FIFO would hold the game until someone wrote to it.
+  // FIFO would hold the game until someone wrote to it. The checks also keep SDL from setting its
+  // error text, whose per-thread buffer a worker thread of ours would never free.
   struct stat info {};
+#ifndef __ANDROID__  // there the assets live in the package, where only SDL can look
+  if (::stat(path.c_str(), &info) != 0 || ::access(path.c_str(), R_OK) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return fail("not a regular file");
+#else
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return fail("not a regular file");
+#endif
   SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-  if (!rw) return fail(errno ? std::strerror(errno) : SDL_GetError());
+  if (!rw) return fail(SDL_GetError());
   return std::unique_ptr<AssetReader>(new AssetReader(rw));
 }
 
@@ -29,11 +36,11 @@ int64_t AssetReader::size() const { return SDL_RWsize(rw_); }
 size_t AssetReader::read(void* out, size_t bytes) {
   size_t done = 0;
   while (done < bytes) {
-    // SDL tells the end of the stream from a failure only through its (per-thread) error text.
-    SDL_ClearError();
     const size_t n = SDL_RWread(rw_, static_cast<char*>(out) + done, 1, bytes - done);
     if (n == 0) {
-      failed_ = SDL_GetError()[0] != '\0';
+      // Short of the known end is a failure; SDL's error text would tell too, at a leak per thread.
+      const int64_t end = size();
+      failed_ = end >= 0 && SDL_RWtell(rw_) < end;
       break;
     }
     done += n;
@@ -66,7 +73,7 @@ bool readAsset(const std::string& path, std::string& bytes, std::string* why, si
     text.append(chunk, n);
   }
   if (reader->failed()) {
-    if (why) *why = "cannot read '" + path + "': " + SDL_GetError();
+    if (why) *why = "cannot read '" + path + "': the read stopped short of its end";
     return false;
   }
   bytes = std::move(text);
