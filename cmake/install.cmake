@@ -78,6 +78,13 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/${EGGSPIRE_APP_ID}.metainfo.xml.in
   ${EGGSPIRE_PACKAGING}/${EGGSPIRE_APP_ID}.metainfo.xml @ONLY)
 
 install(TARGETS eggspire RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# With the binary among the games (not on root's PATH in Debian), bin/ holds a link to it.
+if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin")
+  file(RELATIVE_PATH link_target ${CMAKE_INSTALL_PREFIX}/bin ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/eggspire)
+  file(REMOVE ${EGGSPIRE_PACKAGING}/eggspire-link)
+  file(CREATE_LINK ${link_target} ${EGGSPIRE_PACKAGING}/eggspire-link SYMBOLIC)
+  install(FILES ${EGGSPIRE_PACKAGING}/eggspire-link DESTINATION bin RENAME eggspire)
+endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${EGGSPIRE_INSTALL_ASSETS} PATTERN "*.md" EXCLUDE)
 install(FILES ${EGGSPIRE_BUILD_FONT} ${EGGSPIRE_BUILD_FONT_LICENCE} DESTINATION ${EGGSPIRE_INSTALL_ASSETS}/fonts)
 install(FILES ${icon_files} DESTINATION ${EGGSPIRE_INSTALL_ASSETS}/icons)
