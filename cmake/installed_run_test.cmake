@@ -13,10 +13,16 @@ function(fail message)
   message(FATAL_ERROR "${message}")
 endfunction()
 
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${work}/prefix
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${work}/prefix --strip
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
   fail("cmake --install failed:\n${out}")
+endif()
+# Nothing of the build machine's folders in the program: it finds its files from where it is.
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" source_pattern "${SOURCE}")
+file(STRINGS ${work}/prefix/bin/eggspire source_paths REGEX "${source_pattern}")
+if(source_paths)
+  fail("the installed binary names the source tree: ${source_paths}")
 endif()
 file(COPY ${work}/prefix/ DESTINATION ${work}/copy)
 file(REMOVE_RECURSE ${work}/prefix)
