@@ -73,6 +73,9 @@ add_custom_command(OUTPUT ${man_page}
 
 add_custom_target(eggspire_art ALL DEPENDS ${icon_files} ${screenshot_files} ${man_page})
 add_dependencies(eggspire_art eggspire eggspire_icon eggspire_assets)
+if(TARGET eggspire_tests)
+  add_dependencies(eggspire_tests eggspire_art)  # the window's icon is among the shipped files tested
+endif()
 
 configure_file(${CMAKE_SOURCE_DIR}/packaging/${EGGSPIRE_APP_ID}.metainfo.xml.in
   ${EGGSPIRE_PACKAGING}/${EGGSPIRE_APP_ID}.metainfo.xml @ONLY)
