@@ -10,6 +10,8 @@
 #include "platform/core/class_fields.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/printable.hpp"
+#include "platform/data/asset_folder.hpp"
+#include "platform/data/asset_reader.hpp"
 #include "platform/data/scene_loader.hpp"
 #include "platform/engine/scene_loading.hpp"
 #include "platform/net/web_requests.hpp"
@@ -18,17 +20,8 @@
 #include "platform/store/commit_log.hpp"
 #include "platform/store/data_folder.hpp"
 #include "platform/store/preference_store.hpp"
-#include "platform/store/regular_file.hpp"
 
 namespace egg {
-
-std::string builtInAssetFolder() {
-#ifdef EGGSPIRE_ASSET_DIR
-  return EGGSPIRE_ASSET_DIR;
-#else
-  return "assets";
-#endif
-}
 
 GameSession::GameSession(const Setup& setup)
     : settings(resolveSettings(setup.settings, setup.dataFolder, setup.headless)),
@@ -39,9 +32,9 @@ GameSession::GameSession(const Setup& setup)
   folderLock_ = DataFolderLock::take(dataFolder_, &error);
   if (!folderLock_) throw std::runtime_error(error);
   Log::instance().clearKept();
-  const std::string logPath = dataFolder_ + "/eggspire.log";
+  const std::string logPath = settings.logFolder + "/eggspire.log";
   // The game runs on without its log file, but says so: the lines still reach standard error.
-  if (std::string why; !Log::instance().openFile(logPath, &why))
+  if (std::string why; !ensureFolder(settings.logFolder, &why) || !Log::instance().openFile(logPath, &why))
     logLine("cannot write the log file " + printable(logPath) + ": " + why + "; logging to standard error only");
   // Said once the log file is open, so the player finds it there.
   for (size_t from = 0; from < settings.notice.size();) {
@@ -105,18 +98,21 @@ GameSession::~GameSession() {
 }
 
 void GameSession::loadWords(const Setup& setup) {
-  const std::string folder = assetFolder_ + "/lang";
+  // An --assets folder may bring languages of its own beside the shipped ones.
   std::vector<std::string> available;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    if (entry.path().extension() == ".json") available.push_back(entry.path().stem().string());
+  for (const std::string& folder : {assetFolder_ + "/lang", builtInAssetFolder() + "/lang"})
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+      if (entry.path().extension() == ".json" &&
+          std::find(available.begin(), available.end(), entry.path().stem().string()) == available.end())
+        available.push_back(entry.path().stem().string());
   std::string language = setup.language;
   if (language.empty())
     language = setup.headless ? TextCatalogue::kEnglish : TextCatalogue::choose(preferredLanguages(), available);
   if (language != TextCatalogue::kEnglish) {
-    const std::string path = folder + "/" + language + ".json";
+    const std::string path = assetPath(assetFolder_, "lang/" + language + ".json");
     std::string text, why;
-    if (readRegularFile(path, 1u << 20, text, &why) != RegularFileRead::Ok) {
+    if (!readAsset(path, text, &why, 1u << 20)) {
       std::string known;
       std::sort(available.begin(), available.end());
       for (const std::string& a : available) known += (known.empty() ? "" : ", ") + a;

@@ -4,6 +4,7 @@
 
 #include "platform/app/open_url.hpp"
 #include "platform/app/settings.hpp"
+#include "platform/data/asset_folder.hpp"  // builtInAssetFolder, for the session's callers
 #include "platform/engine/engine.hpp"
 #include "platform/engine/local_ad_service.hpp"
 #include "platform/ui/text_catalogue.hpp"
@@ -68,7 +69,5 @@ private:
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<RenderWorld> render_;
 };
-
-std::string builtInAssetFolder();
 
 }  // namespace egg

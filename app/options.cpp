@@ -90,9 +90,13 @@ Flags:
   --commit-log FILE      append one JSON line to FILE for each value handed to the preference
                          store or the save file and for each one they report on disk, for crash
                          tests (the events are listed in platform/store/commit_log.hpp)
-  --data-dir DIR         folder for preferences, the save file and the log
-                         (default: $XDG_DATA_HOME/eggspire or ~/.local/share/eggspire)
-  --assets DIR           folder holding scenes/ (default: the assets the game was built with)
+  --data-dir DIR         folder for preferences, the save file, settings.json and the log
+                         (default: preferences and save file in $XDG_DATA_HOME/eggspire or
+                         ~/.local/share/eggspire, settings.json in $XDG_CONFIG_HOME/eggspire or
+                         ~/.config/eggspire, the log in $XDG_STATE_HOME/eggspire or
+                         ~/.local/state/eggspire)
+  --assets DIR           folder holding scenes/ and fonts/ (default: the assets shipped with the
+                         game: assets/ beside the binary, else ../share/eggspire from it)
   --screenshot FILE      write a PNG of the game's view to FILE at the time given by --at; with
                          --headless it is drawn offscreen (no display needed)
   --at T                 game time of the screenshot in seconds (default 0: the first frame)
@@ -112,6 +116,7 @@ Flags:
   --web-page URL         the maker's web page, an https:// address
   --ad OUTCOME           headless: how each shown advertisement ends: completed (default, after
                          its countdown), skipped, unknown or fail (a show failure)
+  --version              the game's version
   --help                 this text
 
 Times on the command line are unscaled seconds from 0 to 604800 (a week): a paused run still
@@ -124,6 +129,8 @@ A bad flag or value stops with a message naming the flag, the value and what is 
 and exit code 2.
 )";
 }
+
+const char* versionText() { return "eggspire " EGGSPIRE_VERSION "\n"; }
 
 std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
   RunOptions o;
@@ -144,6 +151,8 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--scene") {

@@ -49,6 +49,7 @@ struct ScheduledCall {
 struct RunOptions {
   bool headless = false;
   bool help = false;
+  bool version = false;
   std::string scene = "game";
   bool sceneGiven = false;  // --scene was on the command line
   double seconds = 10;
@@ -82,5 +83,6 @@ struct RunOptions {
 // flag, the value (control characters escaped) and what is wrong with it.
 std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
 const char* usageText();
+const char* versionText();  // "eggspire X.Y.Z" and a newline
 
 }  // namespace egg

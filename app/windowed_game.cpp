@@ -15,6 +15,7 @@
 #include "platform/audio/sdl_audio_device.hpp"
 #include "platform/core/component_registry.hpp"
 #include "platform/core/log.hpp"
+#include "platform/data/asset_folder.hpp"
 #include "platform/data/scene_error.hpp"
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/ui/ui_pointer.hpp"
@@ -34,7 +35,7 @@ double msSinceStart() {
 WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   // The window and its GL context take the longest to come up: the font, the sounds and the
   // session with its first scene are made on workers meanwhile.
-  auto font = FontAtlas::loadInBackground(FontAtlas::kDefaultFont);
+  auto font = FontAtlas::loadInBackground(assetPath(options_.assetFolder, kUiFontAsset));
   registerGameContent();
   clips_ = ClipLibrary::instance().makeAllInBackground();
   GameSession::Setup setup;
@@ -64,6 +65,8 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   script_.emplace(options_);
   if (!window_) throw std::runtime_error(error);
   placeWindow();
+  if (std::string why; !window_->setIcon(assetPath(options_.assetFolder, kWindowIconAsset), &why))
+    logLine("the window has no icon: " + why);
   logLine("drawing with OpenGL " + window_->glDescription() + (window_->vsync() ? ", vsync on" : ", frame cap"));
   renderer_ = GlRenderer::create(&error, std::move(font));
   if (!renderer_) throw std::runtime_error(error);
@@ -214,7 +217,7 @@ int runHeadlessScreenshotMain(const RunOptions& options) {
     std::string error;
     window = Window::open(config, &error);
     if (!window) throw std::runtime_error(error);
-    renderer = GlRenderer::create(&error);
+    renderer = GlRenderer::create(&error, FontAtlas::loadInBackground(assetPath(o.assetFolder, kUiFontAsset)));
     if (!renderer) throw std::runtime_error(error);
   } catch (const SceneError& e) {
     std::cerr << "eggspire: scene error: " << e.what() << '\n';

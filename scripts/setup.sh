@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, then configures and builds it.
-# Usage: scripts/setup.sh [release|sanitize|fuzz]...   (default: release; fuzz only installs clang
-# and its fuzzer runtime, scripts/fuzz.sh builds with them)
+# Usage: scripts/setup.sh [release|sanitize|fuzz|package]...   (default: release; fuzz only
+# installs clang and its fuzzer runtime, scripts/fuzz.sh builds with them; package also installs
+# the Debian packaging tools and checkers: scripts/package.sh uses them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,7 @@ packages=(build-essential cmake ninja-build pkg-config ccache python3 clang-form
 
 for preset in "$@"; do
   [ "$preset" != fuzz ] || packages+=(clang libclang-rt-14-dev)
+  [ "$preset" != package ] || packages+=(dpkg-dev fakeroot file lintian desktop-file-utils appstream)
 done
 
 missing=()

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "platform/core/component_registry.hpp"
+#include "platform/data/asset_reader.hpp"
 #include "platform/data/scene_error.hpp"
 #include "platform/data/scene_sections.hpp"
 
@@ -203,11 +203,9 @@ SceneSectionReaders& SceneSectionReaders::instance() {
 }
 
 std::shared_ptr<const SceneData> parseSceneFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError(path, "", "cannot open the scene file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parseSceneText(ss.str(), path);
+  std::string text, why;
+  if (!readAsset(path, text, &why)) throw SceneError(path, "", "cannot open the scene file");
+  return parseSceneText(text, path);
 }
 
 }  // namespace egg

@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/app/freed_memory.hpp"
 #include "platform/core/log.hpp"
+#include "platform/data/asset_reader.hpp"
 #include "platform/data/scene_builder.hpp"
 #include "platform/data/scene_error.hpp"
 #include "platform/data/scene_loader.hpp"
@@ -125,16 +125,18 @@ SceneLoadOperation::~SceneLoadOperation() {
 void SceneLoadOperation::parse() {
   const auto start = Clock::now();
   try {
-    std::ifstream in(path_, std::ios::binary | std::ios::ate);
+    std::string why;
+    auto in = AssetReader::open(path_, &why);
     if (!in) throw SceneError(path_, "", "cannot open the scene file");
-    const auto size = static_cast<size_t>(in.tellg());
-    in.seekg(0);
+    const int64_t total = in->size();
+    if (total < 0 || total > static_cast<int64_t>(AssetReader::kMaxBytes))
+      throw SceneError(path_, "", "cannot read the scene file: its size is unknown or too large");
+    const auto size = static_cast<size_t>(total);
     std::string text(size, '\0');
     constexpr size_t kChunk = 64 * 1024;
     for (size_t at = 0; at < size; at += kChunk) {
       const size_t n = std::min(kChunk, size - at);
-      if (!in.read(text.data() + at, static_cast<std::streamsize>(n)))
-        throw SceneError(path_, "", "cannot read the scene file");
+      if (in->read(text.data() + at, n) != n) throw SceneError(path_, "", "cannot read the scene file");
       workerProgress_.store(kReadShare * static_cast<float>(at + n) / static_cast<float>(size),
                             std::memory_order_relaxed);
     }

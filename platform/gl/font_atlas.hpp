@@ -21,7 +21,6 @@ struct GlyphQuad {
 // and the layout of text lines with it.
 class FontAtlas {
 public:
-  static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   static constexpr float kBakePixels = 64.f;
   static constexpr int kFirstChar = 32, kCharCount = 352;  // ' ' to U+017F: Latin-1 and Latin Extended-A
 

@@ -229,8 +229,9 @@ TEST(CommandLine, AWindowedStartThatCannotGoOnSaysWhyWhicheverPartFails) {
 TEST(CommandLine, HelpNamesEveryFlag) {
   Result r = runGame("--help");
   EXPECT_EQ(r.code, 0);
-  for (const char* flag : {"--headless", "--scene", "--seconds", "--seed", "--dt", "--call", "--tap", "--bot",
-                           "--click", "--trace", "--report", "--commit-log", "--data-dir", "--assets", "--help"})
+  for (const char* flag :
+       {"--headless", "--scene", "--seconds", "--seed", "--dt", "--call", "--tap", "--bot", "--click", "--trace",
+        "--report", "--commit-log", "--data-dir", "--assets", "--version", "--help"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
 
@@ -241,6 +242,12 @@ TEST(CommandLine, ACommitLogThatCannotBeWrittenStopsTheLaunch) {
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.out.find("--commit-log: cannot write '" + log + "': No such file or directory"), std::string::npos)
       << r.out;
+}
+
+TEST(CommandLine, VersionIsTheProjectsOwn) {
+  Result r = runGame("--version");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, std::string("eggspire ") + EGGSPIRE_PROJECT_VERSION + "\n");
 }
 
 TEST(CommandLine, ReportAndTraceOfAHeadlessRun) {

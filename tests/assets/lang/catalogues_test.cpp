@@ -9,6 +9,7 @@
 
 #include "platform/core/game_object.hpp"
 #include "platform/core/utf8.hpp"
+#include "platform/data/asset_folder.hpp"
 #include "platform/gl/font_atlas.hpp"
 #include "platform/ui/text_catalogue.hpp"
 #include "platform/ui/ui_layout.hpp"
@@ -18,7 +19,7 @@
 namespace egg {
 namespace {
 
-const std::string kLangFolder = std::string(EGGSPIRE_ASSET_DIR) + "/lang";
+const std::string kLangFolder = builtInAssetFolder() + "/lang";
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path);
@@ -84,7 +85,7 @@ TEST(Catalogues, EveryLanguageHasAWordForEveryTextTheGameShows) {
 TEST(Catalogues, EveryTextFitsItsBoxInEveryLanguage) {
   FontAtlas font;
   std::string error;
-  ASSERT_TRUE(font.load(FontAtlas::kDefaultFont, &error)) << error;
+  ASSERT_TRUE(font.load(assetPath(builtInAssetFolder(), kUiFontAsset), &error)) << error;
   test::GameHarness h;
   h.start().frames(1);
   std::vector<GlyphQuad> quads;

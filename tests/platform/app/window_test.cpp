@@ -5,16 +5,19 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 #include <vector>
 
 #include "platform/app/window.hpp"
 #include "platform/audio/sdl_audio_device.hpp"
+#include "platform/data/asset_folder.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/input/sdl_input.hpp"
 #include "platform/render/quality.hpp"
 #include "platform/ui/ui_pointer.hpp"
 #include "platform/ui/ui_widgets.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tests/support/test_components.hpp"
 
 namespace egg {
@@ -329,6 +332,27 @@ TEST(GlQualityLevels, MultisamplingChangesOnlyWhenApplied) {
   q.setLevel(0);
   q.applyExpensiveChanges();
   EXPECT_EQ(q.appliedMsaaSamples(), 1);
+}
+
+// The window shows the icon the build drew; a file that is no picture is refused by name.
+TEST(GlWindowIcon, TakesTheShippedIconAndRefusesWhatIsNoPicture) {
+  WindowConfig config;
+  config.offscreen = true;
+  config.width = 64;
+  config.height = 64;
+  std::string error;
+  auto window = Window::open(config, &error);
+  if (!window) GTEST_SKIP() << "no offscreen GL context: " << error;
+  const std::string shipped = builtInAssetFolder() + "/" + kWindowIconAsset;
+  EXPECT_TRUE(window->setIcon(shipped, &error)) << error;
+
+  test::TempFolder dir;
+  std::ofstream(dir.file("icon.png")) << "not a picture";
+  for (const std::string& bad : {dir.file("icon.png"), dir.file("missing.png")}) {
+    std::string why;
+    EXPECT_FALSE(window->setIcon(bad, &why)) << bad;
+    EXPECT_NE(why.find("'" + bad + "'"), std::string::npos) << why;
+  }
 }
 
 }  // namespace
