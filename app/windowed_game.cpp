@@ -109,6 +109,7 @@ int WindowedGame::run() {
   while (true) {
     if (!window_->pumpEvents(&input_)) break;
     if (window_->resizedSinceLastAsk()) engine().quality.applyExpensiveChanges();
+    if (window_->leftForegroundSinceLastAsk()) engine().leaveForeground();
     const auto now = clock::now();
     // The first frame has no previous one: give it a whole frame rather than zero time.
     const double elapsed = first ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();

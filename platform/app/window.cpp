@@ -140,9 +140,14 @@ bool Window::pumpEvents(SdlInput* input) {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: closeRequested_ = true; break;
+      case SDL_APP_WILLENTERBACKGROUND:
+      case SDL_APP_DIDENTERBACKGROUND: leftForeground_ = true; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+            e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+          leftForeground_ = true;
         break;
       case SDL_KEYDOWN:
         if (!e.key.repeat &&
@@ -222,6 +227,12 @@ CanvasMapping Window::canvasMapping() const {
 bool Window::resizedSinceLastAsk() {
   const bool r = resized_;
   resized_ = false;
+  return r;
+}
+
+bool Window::leftForegroundSinceLastAsk() {
+  const bool r = leftForeground_;
+  leftForeground_ = false;
   return r;
 }
 

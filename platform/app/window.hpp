@@ -54,6 +54,9 @@ public:
   bool vsync() const { return vsync_; }
   const std::string& glDescription() const { return glDescription_; }
   bool resizedSinceLastAsk();
+  // The app is going to the background (a phone's home screen) or the window was hidden,
+  // minimised or left: the last moment a phone is sure to let the game write.
+  bool leftForegroundSinceLastAsk();
 
 private:
   Window() = default;
@@ -62,6 +65,7 @@ private:
   bool vsync_ = false;
   bool gles_ = true;
   bool resized_ = false;
+  bool leftForeground_ = false;
   bool closeRequested_ = false;
   int targetFps_ = 60;
   int screenSaverState_ = -1;  // -1 not set yet, 0 may sleep, 1 never sleeps

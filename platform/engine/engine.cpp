@@ -52,6 +52,9 @@ void Engine::quit() {
     scene.sendQuit();
   }
   app.quit();
+  prefs().flush();
 }
+
+void Engine::leaveForeground() { prefs().flush(); }
 
 }  // namespace egg

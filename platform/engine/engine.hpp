@@ -34,8 +34,11 @@ public:
 
   // One frame of real (or virtual) time; see frame_loop.cpp for the order of its phases.
   void frame(double elapsedSeconds);
-  // Quit hooks run once, then the application is marked to quit.
+  // Quit hooks run once, then the application is marked to quit and the preferences committed.
   void quit();
+  // The app goes to the background, where a phone may end it without a word: every
+  // preference handed over so far is committed now.
+  void leaveForeground();
 
   Time time;
   Random random;
@@ -89,6 +92,7 @@ private:
   void advanceClocks(double elapsed);
   BlueprintFactory templates_;
   bool quitDone_ = false;
+  bool wasPaused_ = false;  // time scale 0 in the last frame: pausing commits the preferences
   std::unique_ptr<StandIns> standIns_;
   PreferenceStore* prefs_;
   WebService* web_;
