@@ -88,6 +88,8 @@ Flags:
                          --headless it is drawn offscreen (no display needed)
   --at T                 game time of the screenshot in seconds (default 0: the first frame)
   --window WxH           window size in points (default 540x960); also the screenshot's size
+  --fps-cap N            window: at most N frames a second, 1 to 240 (default: the game's rate),
+                         for measuring the game at a given frame rate
   --settings FILE        settings file read over the data folder's settings.json: a JSON object
                          with any of adGameId, probeHost, storePackage, webPage, dataFolder
                          (a regular file of at most 1 MiB, as settings.json is)
@@ -239,6 +241,11 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         return refuse(a, v, "is not a size like 540x960 (16 to 16384 each way)");
       o.windowWidth = static_cast<int>(*w);
       o.windowHeight = static_cast<int>(*h);
+    } else if (a == "--fps-cap") {
+      if (!need(i, a, 1)) return std::nullopt;
+      const auto n = parseWholeNumber(args[++i]);
+      if (!n || *n < 1 || *n > 240) return refuse(a, args[i], "is not a frame rate from 1 to 240");
+      o.fpsCap = static_cast<int>(*n);
     } else if (a == "--probe-host" || a == "--ad-game-id" || a == "--store-package" || a == "--web-page") {
       if (!need(i, a, 1)) return std::nullopt;
       const std::string& v = args[++i];

@@ -60,6 +60,7 @@ struct RunOptions {
   double screenshotAt = 0;
   bool screenshotAtGiven = false;
   int windowWidth = 540, windowHeight = 960;  // points; the headless picture is this size too
+  int fpsCap = 0;                             // window: at most this many frames a second (0: the game's rate)
   SettingsFlags settings;                     // --settings FILE and the single values over it
   AdScript adScript = AdScript::Completed;    // --ad: how a headless run's advertisements end
   bool adScriptGiven = false;
