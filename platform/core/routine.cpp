@@ -21,9 +21,13 @@ constexpr bool kPooled = false;
 constexpr bool kPooled = true;
 #endif
 
+// Set once this thread's pool is gone (a frame freed later, during exit, goes to the heap).
+thread_local bool poolGone = false;
+
 struct FramePool {
   std::vector<void*> free[kClasses];
   ~FramePool() {
+    poolGone = true;
     for (auto& blocks : free)
       for (void* b : blocks) ::operator delete(b);
   }
@@ -41,7 +45,7 @@ std::size_t classOf(std::size_t size) { return (size + kClassBytes - 1) / kClass
 
 void* Routine::promise_type::operator new(std::size_t size) {
   const std::size_t c = classOf(size);
-  if (!kPooled || c >= kClasses) return ::operator new(size);
+  if (!kPooled || c >= kClasses || poolGone) return ::operator new(size);
   auto& blocks = framePool().free[c];
   if (blocks.empty()) {
     blocks.reserve(8);  // room to take back the frames this class hands out, before any is needed
@@ -54,7 +58,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
   const std::size_t c = classOf(size);
-  if (!kPooled || c >= kClasses) {
+  if (!kPooled || c >= kClasses || poolGone) {
     ::operator delete(frame);
     return;
   }
