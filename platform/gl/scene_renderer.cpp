@@ -240,8 +240,8 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
       continue;
     }
     Item item{mr, mr->transform().worldMatrix(), 0.f};
+    item.depth = glm::length(vec3(item.model[3]) - eye);
     if (mr->drawnMaterial().color().a < 0.999f) {
-      item.depth = glm::length(vec3(item.model[3]) - eye);
       blended_.push_back(item);
     } else {
       opaque_.push_back(item);
@@ -262,8 +262,11 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   gl.Uniform2f(uFogRange_, 30.f, 160.f);
   gl.Uniform1i(uTex_, 0);
   gl.ActiveTexture(GL_TEXTURE0);
-  // Few distinct shapes: grouping by mesh keeps vertex-array switches down.
+  // Nearest first, so that what stands behind fails the depth test before it is shaded (a
+  // GPU's early depth test, and llvmpipe's tiles); the mesh breaks ties, keeping the order of
+  // a frame stable.
   std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+    if (a.depth != b.depth) return a.depth < b.depth;
     return MeshSpecHash{}(a.renderer->meshSpec()) < MeshSpecHash{}(b.renderer->meshSpec());
   });
   for (const Item& it : opaque_) drawMesh(it);

@@ -42,7 +42,7 @@ private:
   struct Item {
     const MeshRenderer* renderer;
     glm::mat4 model;
-    float depth;  // distance from the eye, for blended ones
+    float depth;  // distance of its origin from the eye
   };
   void drawMesh(const Item& item);
   void drawParticles(const Scene& scene, const glm::mat4& view, int budget);
