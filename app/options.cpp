@@ -106,6 +106,8 @@ Flags:
                          es); default: the system's language when there is one for it, else
                          English (headless: English)
   --fullscreen           open fullscreen (the game otherwise opens as it was last left)
+  --fps-cap N            window: at most N frames a second, 1 to 240 (default: the game's rate),
+                         for measuring the game at a given frame rate
   --settings FILE        settings file read over the data folder's settings.json: a JSON object
                          with any of adGameId, probeHost, storePackage, webPage, dataFolder
                          (a regular file of at most 1 MiB, as settings.json is)
@@ -291,6 +293,11 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
       o.windowGiven = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--fps-cap") {
+      if (!need(i, a, 1)) return std::nullopt;
+      const auto n = parseWholeNumber(args[++i]);
+      if (!n || *n < 1 || *n > 240) return refuse(a, args[i], "is not a frame rate from 1 to 240");
+      o.fpsCap = static_cast<int>(*n);
     } else if (a == "--probe-host" || a == "--ad-game-id" || a == "--store-package" || a == "--web-page") {
       if (!need(i, a, 1)) return std::nullopt;
       const std::string& v = args[++i];

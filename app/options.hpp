@@ -74,6 +74,7 @@ struct RunOptions {
   int windowWidth = 540, windowHeight = 960;  // points; the headless picture is this size too
   bool windowGiven = false;                   // --window: this launch opens windowed at that size
   bool fullscreen = false;                    // --fullscreen: this launch opens fullscreen
+  int fpsCap = 0;                             // window: at most this many frames a second (0: the game's rate)
   SettingsFlags settings;                     // --settings FILE and the single values over it
   AdScript adScript = AdScript::Completed;    // --ad: how a headless run's advertisements end
   bool adScriptGiven = false;

@@ -1,5 +1,6 @@
 #include "app/windowed_game.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -171,7 +172,13 @@ int WindowedGame::run() {
       logLine("scene '" + std::filesystem::path(shownScene).stem().string() + "' first shown " +
               std::to_string(static_cast<long>(msSinceStart())) + " ms after start");
     }
-    window_->apply(engine().app);
+    if (options_.fpsCap > 0) {
+      Application capped = engine().app;
+      capped.targetFrameRate = std::min(capped.targetFrameRate > 0 ? capped.targetFrameRate : 60, options_.fpsCap);
+      window_->apply(capped);
+    } else {
+      window_->apply(engine().app);
+    }
     if (engine().app.quitRequested) break;
     if (options_.secondsGiven && clock_ + kEps >= options_.seconds) break;
     if (shoot && !options_.secondsGiven) break;

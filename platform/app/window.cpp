@@ -155,11 +155,13 @@ bool Window::pumpEvents(SdlInput* input) {
           resized_ = true;
           if (!fullscreen()) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
         }
-        // A desktop window minimised is as far away as a phone app in the background.
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) backgrounded_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+            e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+          backgrounded_ = true;
         if (input) input->handle(e, mapping);  // focus and visibility matter to the input too
         break;
       case SDL_APP_WILLENTERBACKGROUND:
+      case SDL_APP_DIDENTERBACKGROUND:
         backgrounded_ = true;
         if (input) input->handle(e, mapping);
         break;

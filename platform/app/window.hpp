@@ -63,7 +63,8 @@ public:
   bool vsync() const { return vsync_; }
   const std::string& glDescription() const { return glDescription_; }
   bool resizedSinceLastAsk();
-  // Minimised, or (on a phone) about to go to the background, since the last ask.
+  // Minimised, hidden, left, or (on a phone) going to the background, since the last ask: the last
+  // moment a phone is sure to let the game write.
   bool backgroundedSinceLastAsk();
 
 private:

@@ -1,12 +1,74 @@
 #include "platform/core/routine.hpp"
 
 #include <exception>
+#include <new>
+#include <vector>
 
 #include "platform/core/log.hpp"
 #include "platform/core/routine_scheduler.hpp"
 #include "platform/core/time.hpp"
 
 namespace egg {
+namespace {
+
+// Frames up to 4 KB in 64-byte classes. The address sanitizer gets every frame from the heap,
+// so that it still sees a frame used after it ended.
+constexpr std::size_t kClassBytes = 64;
+constexpr std::size_t kClasses = 64;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
+// Set once this thread's pool is gone (a frame freed later, during exit, goes to the heap).
+thread_local bool poolGone = false;
+
+struct FramePool {
+  std::vector<void*> free[kClasses];
+  ~FramePool() {
+    poolGone = true;
+    for (auto& blocks : free)
+      for (void* b : blocks) ::operator delete(b);
+  }
+};
+
+// Routines run on one thread; a pool per thread keeps that an assumption nobody has to check.
+FramePool& framePool() {
+  thread_local FramePool pool;
+  return pool;
+}
+
+std::size_t classOf(std::size_t size) { return (size + kClassBytes - 1) / kClassBytes - 1; }
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const std::size_t c = classOf(size);
+  if (!kPooled || c >= kClasses || poolGone) return ::operator new(size);
+  auto& blocks = framePool().free[c];
+  if (blocks.empty()) {
+    blocks.reserve(8);  // room to take back the frames this class hands out, before any is needed
+    return ::operator new((c + 1) * kClassBytes);
+  }
+  void* b = blocks.back();
+  blocks.pop_back();
+  return b;
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t c = classOf(size);
+  if (!kPooled || c >= kClasses || poolGone) {
+    ::operator delete(frame);
+    return;
+  }
+  auto& blocks = framePool().free[c];
+  try {
+    blocks.push_back(frame);
+  } catch (const std::bad_alloc&) {
+    ::operator delete(frame);
+  }
+}
 
 void Routine::promise_type::unhandled_exception() {
   // A child's goes on up the chain, as it would from the same code written inline.

@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -39,6 +40,11 @@ public:
       std::coroutine_handle<> await_suspend(Handle h) noexcept;
       void await_resume() const noexcept {}
     };
+
+    // Frames come from a pool of blocks that ended routines give back, so routines started
+    // again and again in play (a door opening, a spike going in and out) allocate nothing.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

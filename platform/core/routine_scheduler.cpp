@@ -20,7 +20,15 @@ bool RoutineScheduler::start(Component& owner, Routine routine) {
   if (!routine) return false;
   auto h = routine.release();
   h.promise().scheduler = this;
-  entries_.push_back(std::make_unique<Entry>(Entry{&owner, owner.lifeView(), h}));
+  std::unique_ptr<Entry> slot;
+  if (spare_.empty()) {
+    slot = std::make_unique<Entry>();
+  } else {
+    slot = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  *slot = Entry{&owner, owner.lifeView(), h};
+  entries_.push_back(std::move(slot));
   Entry& e = *entries_.back();
   bool alive = resume(e);
   if (!alive && phaseDepth_ == 0) compact();
@@ -54,14 +62,20 @@ void RoutineScheduler::endAllOf(const Component* owner) {
 }
 
 void RoutineScheduler::compact() {
-  auto it = std::remove_if(entries_.begin(), entries_.end(), [this](const std::unique_ptr<Entry>& e) {
+  size_t kept = 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = *entries_[i];
     // Every routine still on the stack, not just the innermost: its frame is in use.
-    if (e->onStack) return false;
-    bool dead = e->ended || e->ownerLife.expired();
-    if (dead && e->handle) e->handle.destroy();
-    return dead;
-  });
-  entries_.erase(it, entries_.end());
+    if (!e.onStack && (e.ended || e.ownerLife.expired())) {
+      if (e.handle) e.handle.destroy();
+      e = Entry{};
+      spare_.push_back(std::move(entries_[i]));
+    } else {
+      if (kept != i) entries_[kept] = std::move(entries_[i]);
+      ++kept;
+    }
+  }
+  entries_.resize(kept);
   repeats_.erase(std::remove_if(repeats_.begin(), repeats_.end(),
                                 [](const Repeat& r) { return r.cancelled || r.ownerLife.expired(); }),
                  repeats_.end());

@@ -60,6 +60,7 @@ private:
 
   const Time& time_;
   std::vector<std::unique_ptr<Entry>> entries_;
+  std::vector<std::unique_ptr<Entry>> spare_;  // entries of ended routines, for the next start
   std::vector<Repeat> repeats_;
   Entry* running_ = nullptr;
   int phaseDepth_ = 0;

@@ -57,6 +57,7 @@ void Engine::quit() {
     scene.sendQuit();
   }
   app.quit();
+  prefs().flush();
 }
 
 }  // namespace egg

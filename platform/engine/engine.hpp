@@ -34,10 +34,11 @@ public:
 
   // One frame of real (or virtual) time; see frame_loop.cpp for the order of its phases.
   void frame(double elapsedSeconds);
-  // Quit hooks run once, then the application is marked to quit.
+  // Quit hooks run once, then the application is marked to quit and the preferences committed.
   void quit();
-  // The app went to the background: background hooks run and the store writes what it holds,
-  // since a phone often ends a backgrounded app without a quit.
+  // The app went to the background (or its window was minimised, hidden or left): background
+  // hooks run and every preference handed over so far is committed, since a phone often ends a
+  // backgrounded app without a quit.
   void sendToBackground();
 
   Time time;
@@ -92,6 +93,7 @@ private:
   void advanceClocks(double elapsed);
   BlueprintFactory templates_;
   bool quitDone_ = false;
+  bool wasPaused_ = false;  // time scale 0 in the last frame: pausing commits the preferences
   std::unique_ptr<StandIns> standIns_;
   PreferenceStore* prefs_;
   WebService* web_;

@@ -5,6 +5,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/net/web_service.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/store/preference_store.hpp"
 
 namespace egg {
 
@@ -62,6 +63,15 @@ void Engine::frame(double elapsedSeconds) {
   // 11. deferred destruction
   scene.collectDestroyed();
   if (endOfFramePhase) endOfFramePhase(*this);
+  // The preferences handed over in this frame reach the disk a few times a second, and at once
+  // when the game is paused.
+  const bool paused = time.timeScale == 0.f;
+  if (paused && !wasPaused_) {
+    prefs().flush();
+  } else {
+    prefs().commitIfDue();
+  }
+  wasPaused_ = paused;
 }
 
 }  // namespace egg

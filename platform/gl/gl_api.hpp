@@ -29,6 +29,7 @@ namespace egg {
   X(BUFFERDATA, BufferData) X(BUFFERSUBDATA, BufferSubData) X(DELETEBUFFERS, DeleteBuffers)           \
   X(VERTEXATTRIBPOINTER, VertexAttribPointer) X(ENABLEVERTEXATTRIBARRAY, EnableVertexAttribArray)     \
   X(DRAWELEMENTS, DrawElements) X(DRAWARRAYS, DrawArrays) X(GENTEXTURES, GenTextures)                 \
+  X(DRAWELEMENTSINSTANCED, DrawElementsInstanced) X(VERTEXATTRIBDIVISOR, VertexAttribDivisor)         \
   X(BINDTEXTURE, BindTexture) X(TEXIMAGE2D, TexImage2D) X(TEXPARAMETERI, TexParameteri)               \
   X(DELETETEXTURES, DeleteTextures) X(ACTIVETEXTURE, ActiveTexture) X(PIXELSTOREI, PixelStorei)       \
   X(GENFRAMEBUFFERS, GenFramebuffers)                                                                 \

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -22,17 +23,22 @@ constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in vec3 aNormalCol0;
+layout(location = 8) in vec3 aNormalCol1;
+layout(location = 9) in vec3 aNormalCol2;
+layout(location = 10) in vec4 aColor;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
+flat out vec4 vColor;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
+  vec4 w = aModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
+  vNormal = mat3(aNormalCol0, aNormalCol1, aNormalCol2) * aNormal;
   vUv = aUv;
+  vColor = aColor;
   gl_Position = uViewProj * w;
 }
 )";
@@ -41,7 +47,7 @@ constexpr const char* kLitFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUv;
-uniform vec4 uColor;
+flat in vec4 vColor;
 uniform vec3 uLightDir;
 uniform vec3 uEye;
 uniform sampler2D uTex;
@@ -54,7 +60,7 @@ void main() {
   vec3 toEye = uEye - vWorld;
   float dist = length(toEye);
   vec3 v = toEye / max(dist, 1e-4);
-  vec3 base = uColor.rgb;
+  vec3 base = vColor.rgb;
   if (uTextured > 0.5) base *= texture(uTex, vUv).rgb;
   float diff = max(dot(n, uLightDir), 0.0);
   vec3 ambient = mix(vec3(0.26, 0.24, 0.28), vec3(0.50, 0.53, 0.60), n.y * 0.5 + 0.5);
@@ -62,7 +68,7 @@ void main() {
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.28;
   vec3 c = base * (ambient + diff * vec3(0.60, 0.58, 0.54)) + vec3(specular) + rim * mix(base, vec3(1.0), 0.5);
   float fog = clamp((dist - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 0.65);
-  fragColor = vec4(mix(min(c, vec3(1.0)), uFog, fog), uColor.a);
+  fragColor = vec4(mix(min(c, vec3(1.0)), uFog, fog), vColor.a);
 }
 )";
 
@@ -144,16 +150,15 @@ SceneRenderer::~SceneRenderer() {
   if (!gl.DeleteTextures) return;
   for (auto& [n, t] : textures_) gl.DeleteTextures(1, &t);
   if (particleVbo_) gl.DeleteBuffers(1, &particleVbo_);
+  if (instanceVbo_) gl.DeleteBuffers(1, &instanceVbo_);
   if (particleVao_) gl.DeleteVertexArrays(1, &particleVao_);
 }
 
 bool SceneRenderer::init(std::string* error) {
   if (!lit_.build("lit", kLitVertex, kLitFragment, error)) return false;
   if (!particle_.build("particle", kParticleVertex, kParticleFragment, error)) return false;
-  uModel_ = lit_.uniform("uModel");
   uViewProj_ = lit_.uniform("uViewProj");
-  uNormal_ = lit_.uniform("uNormalMat");
-  uColor_ = lit_.uniform("uColor");
+  gl.GenBuffers(1, &instanceVbo_);
   uLight_ = lit_.uniform("uLightDir");
   uEye_ = lit_.uniform("uEye");
   uTex_ = lit_.uniform("uTex");
@@ -195,23 +200,76 @@ GLuint SceneRenderer::texture(const std::string& name) {
   return t;
 }
 
-void SceneRenderer::drawMesh(const Item& item) {
-  const MeshRenderer& r = *item.renderer;
-  const GpuMesh& mesh = meshes_.get(r.meshSpec());
-  const Material& mat = r.drawnMaterial();
+void SceneRenderer::addInstance(const Item& item) {
   const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
+  const vec4 c = item.renderer->drawnMaterial().color();
+  Instance& in = instances_.emplace_back();
+  std::copy_n(glm::value_ptr(item.model), 16, in.model);
+  std::copy_n(glm::value_ptr(normal), 9, in.normal);
+  in.color[0] = c.r;
+  in.color[1] = c.g;
+  in.color[2] = c.b;
+  in.color[3] = c.a;
+}
+
+bool SceneRenderer::sameBatch(const Item& a, const Item& b) const {
+  const Material& ma = a.renderer->drawnMaterial();
+  const Material& mb = b.renderer->drawnMaterial();
+  return a.mesh == b.mesh && ma.texture == mb.texture && a.mirrored == b.mirrored;
+}
+
+void SceneRenderer::uploadInstances() {
+  const size_t bytes = instances_.size() * sizeof(Instance);
+  gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  if (bytes > instanceCapacity_) {
+    instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (bytes) gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+}
+
+// One draw for `count` items that share a mesh, a texture and a winding, from instance `first`.
+void SceneRenderer::drawBatch(const Item& item, size_t first, size_t count) {
+  const MeshRenderer& r = *item.renderer;
+  const GpuMesh& mesh = *item.mesh;
   // A mirroring scale turns the winding around.
-  gl.FrontFace(glm::determinant(glm::mat3(item.model)) < 0 ? GL_CCW : GL_CW);
-  gl.UniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(item.model));
-  gl.UniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(normal));
-  const vec4 c = mat.color();
-  gl.Uniform4f(uColor_, c.r, c.g, c.b, c.a);
-  GLuint tex = mat.texture.empty() ? 0 : texture(mat.texture);
+  gl.FrontFace(item.mirrored ? GL_CCW : GL_CW);
+  GLuint tex = r.drawnMaterial().texture.empty() ? 0 : texture(r.drawnMaterial().texture);
   gl.Uniform1f(uTextured_, tex ? 1.f : 0.f);
   if (tex) gl.BindTexture(GL_TEXTURE_2D, tex);
   gl.BindVertexArray(mesh.vao);
-  gl.DrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
-  ++stats_.meshes;
+  gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const GLsizei stride = sizeof(Instance);
+  const size_t base = first * sizeof(Instance);
+  auto at = [base](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+  for (GLuint col = 0; col < 4; ++col) {
+    gl.EnableVertexAttribArray(3 + col);
+    gl.VertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, stride,
+                           at(offsetof(Instance, model) + col * 4 * sizeof(float)));
+    gl.VertexAttribDivisor(3 + col, 1);
+  }
+  for (GLuint col = 0; col < 3; ++col) {
+    gl.EnableVertexAttribArray(7 + col);
+    gl.VertexAttribPointer(7 + col, 3, GL_FLOAT, GL_FALSE, stride,
+                           at(offsetof(Instance, normal) + col * 3 * sizeof(float)));
+    gl.VertexAttribDivisor(7 + col, 1);
+  }
+  gl.EnableVertexAttribArray(10);
+  gl.VertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+  gl.VertexAttribDivisor(10, 1);
+  gl.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+  stats_.meshes += static_cast<int>(count);
+  ++stats_.draws;
+}
+
+// Consecutive items that can share a draw get one.
+void SceneRenderer::drawItems(const std::vector<Item>& items, size_t firstInstance) {
+  for (size_t i = 0; i < items.size();) {
+    size_t j = i + 1;
+    while (j < items.size() && sameBatch(items[i], items[j])) ++j;
+    drawBatch(items[i], firstInstance + i, j - i);
+    i = j;
+  }
 }
 
 void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
@@ -240,8 +298,10 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
       continue;
     }
     Item item{mr, mr->transform().worldMatrix(), 0.f};
+    item.depth = glm::length(vec3(item.model[3]) - eye);
+    item.mesh = &meshes_.get(mr->meshSpec());
+    item.mirrored = glm::determinant(glm::mat3(item.model)) < 0;
     if (mr->drawnMaterial().color().a < 0.999f) {
-      item.depth = glm::length(vec3(item.model[3]) - eye);
       blended_.push_back(item);
     } else {
       opaque_.push_back(item);
@@ -262,18 +322,29 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   gl.Uniform2f(uFogRange_, 30.f, 160.f);
   gl.Uniform1i(uTex_, 0);
   gl.ActiveTexture(GL_TEXTURE0);
-  // Few distinct shapes: grouping by mesh keeps vertex-array switches down.
+  // One draw per mesh, texture and winding, each of its copies an instance: the driver sets up
+  // a draw a few dozen times a frame less. Within a mesh, nearest first, so that what stands
+  // behind fails the depth test before it is shaded.
   std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
-    return MeshSpecHash{}(a.renderer->meshSpec()) < MeshSpecHash{}(b.renderer->meshSpec());
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+    const std::string& ta = a.renderer->drawnMaterial().texture;
+    const std::string& tb = b.renderer->drawnMaterial().texture;
+    if (ta != tb) return ta < tb;
+    return a.depth < b.depth;
   });
-  for (const Item& it : opaque_) drawMesh(it);
+  std::sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  instances_.clear();
+  for (const Item& it : opaque_) addInstance(it);
+  for (const Item& it : blended_) addInstance(it);
+  uploadInstances();
+  drawItems(opaque_, 0);
 
   if (!blended_.empty()) {
-    std::sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.DepthMask(GL_FALSE);
-    for (const Item& it : blended_) drawMesh(it);
+    drawItems(blended_, opaque_.size());
     gl.DepthMask(GL_TRUE);
   }
   gl.FrontFace(GL_CW);
@@ -313,8 +384,6 @@ void SceneRenderer::warmUp() {
   attribs({3, 3, 2});
   lit_.use();
   gl.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(identity));
-  gl.UniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(identity));
-  gl.UniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(normal));
   gl.Uniform1f(uTextured_, 0.f);
   gl.Uniform1i(uTex_, 0);
   gl.Enable(GL_DEPTH_TEST);

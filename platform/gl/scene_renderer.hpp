@@ -22,6 +22,7 @@ class SceneRenderer {
 public:
   struct Stats {
     int meshes = 0, particles = 0, culled = 0;
+    int draws = 0;  // draw calls of meshes: one per run of copies that share a mesh
   };
 
   bool init(std::string* error);
@@ -42,21 +43,36 @@ private:
   struct Item {
     const MeshRenderer* renderer;
     glm::mat4 model;
-    float depth;  // distance from the eye, for blended ones
+    float depth;  // distance of its origin from the eye
+    const GpuMesh* mesh = nullptr;
+    bool mirrored = false;  // a mirroring scale: the winding turns around
   };
-  void drawMesh(const Item& item);
+  // What the lit program reads per instance.
+  struct Instance {
+    float model[16];
+    float normal[9];
+    float color[4];
+  };
+  void addInstance(const Item& item);
+  bool sameBatch(const Item& a, const Item& b) const;
+  void uploadInstances();
+  void drawBatch(const Item& item, size_t first, size_t count);
+  void drawItems(const std::vector<Item>& items, size_t firstInstance);
   void drawParticles(const Scene& scene, const glm::mat4& view, int budget);
   GLuint texture(const std::string& name);
 
   ShaderProgram lit_, particle_;
-  GLint uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColor_ = -1, uLight_ = -1, uEye_ = -1, uTex_ = -1,
-        uTextured_ = -1, uFog_ = -1, uFogRange_ = -1, uPViewProj_ = -1;
+  GLint uViewProj_ = -1, uLight_ = -1, uEye_ = -1, uTex_ = -1, uTextured_ = -1, uFog_ = -1, uFogRange_ = -1,
+        uPViewProj_ = -1;
   MeshCache meshes_;
   GLuint particleVao_ = 0, particleVbo_ = 0;
   size_t particleCapacity_ = 0;
   std::map<std::string, GLuint, std::less<>> textures_;
   std::set<std::string, std::less<>> reportedTextures_;
   std::vector<Item> opaque_, blended_;
+  std::vector<Instance> instances_;
+  GLuint instanceVbo_ = 0;
+  size_t instanceCapacity_ = 0;
   std::vector<float> particleVerts_;
   Stats stats_;
 

@@ -35,6 +35,7 @@ PhysicsWorld::Impl::Impl() : config(poolSizes()) {
 }
 
 PhysicsWorld::Impl::~Impl() {
+  forgetAllPairs();
   for (auto& b : bodies)
     if (b->body) world.removeRigidBody(b->body.get());
   for (auto& c : colliders)

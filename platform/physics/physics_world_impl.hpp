@@ -51,6 +51,7 @@ struct PhysicsWorld::Impl {
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btCollisionDispatcher pairDispatcher{&config};  // kept_pairs.cpp: the probes' and queries' algorithms
 
   std::vector<std::unique_ptr<ColliderSlot>> colliders;
   std::vector<std::unique_ptr<BodySlot>> bodies;
@@ -102,6 +103,26 @@ struct PhysicsWorld::Impl {
   void carry(BodySlot& b, const btTransform& delta);
   void noteCarry(ColliderSlot& under, ColliderSlot& on);
   void forgetCarries(const void* slot);
+
+  // kept_pairs.cpp: Bullet's contact tests with the algorithm of each pair kept for the next
+  // test. An object leaves the Bullet world only after forgetPairsOf.
+  struct KeptPair {
+    const btCollisionObject* probe;
+    const btCollisionObject* other;
+    const btCollisionShape* probeShape;
+    const btCollisionShape* otherShape;
+    btCollisionAlgorithm* algorithm;
+  };
+  std::vector<KeptPair> keptPairs;
+  std::vector<btCollisionObject*> pairCandidates;
+  void keptContactTest(btCollisionObject* probe, btCollisionWorld::ContactResultCallback& cb);
+  void keptPairTest(btCollisionObject* probe, btCollisionObject* other, btCollisionWorld::ContactResultCallback& cb);
+  void freePair(KeptPair& k);
+  void forgetPairsOf(const btCollisionObject* o);
+  void forgetAllPairs();
+  // queries.cpp: the sphere of overlapSphere, one object so that its pairs can be kept
+  btSphereShape querySphere{1.f};
+  btCollisionObject queryObject;
 
   // reports.cpp: contacts and trigger overlaps found after a step, then delivered
   void findContacts();

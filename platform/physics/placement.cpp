@@ -30,6 +30,7 @@ float linearDamping(float drag) {
 void PhysicsWorld::Impl::detach(ColliderSlot& s) {
   forgetCarries(&s);
   if (s.object) {
+    forgetPairsOf(s.object.get());
     world.removeCollisionObject(s.object.get());
     s.object.reset();
     s.shape.reset();
@@ -82,7 +83,10 @@ void PhysicsWorld::Impl::place(ColliderSlot& s) {
 }
 
 void PhysicsWorld::Impl::rebuild(BodySlot& b) {
-  if (b.body) world.removeRigidBody(b.body.get());
+  if (b.body) {
+    forgetPairsOf(b.body.get());
+    world.removeRigidBody(b.body.get());
+  }
   Rigidbody& rb = *b.rb;
   Transform& t = b.obj->transform();
   const BodySlot::Settings s = settingsOf(rb);
@@ -155,7 +159,10 @@ void PhysicsWorld::Impl::removeCollider(ColliderSlot& s) {
 
 void PhysicsWorld::Impl::removeBody(BodySlot& b) {
   forgetCarries(&b);
-  if (b.body) world.removeRigidBody(b.body.get());
+  if (b.body) {
+    forgetPairsOf(b.body.get());
+    world.removeRigidBody(b.body.get());
+  }
   bodyOf.erase(b.obj);
   auto parts = b.parts;
   for (ColliderSlot* p : parts) detach(*p);  // placed again, on their own, by the next sync

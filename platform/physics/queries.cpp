@@ -90,8 +90,9 @@ void PhysicsWorld::overlapSphere(vec3 centre, float radius, uint32_t layerMask, 
   if (!(radius > 0.f)) return;  // a point query would only find what contains it, which never counts
   const Impl::Region region{bt(centre - vec3(radius)), bt(centre + vec3(radius))};
   impl_->syncLayers(layerMask, &region);
-  btSphereShape sphere(radius);
-  btCollisionObject query;
+  btSphereShape& sphere = impl_->querySphere;
+  sphere.setUnscaledRadius(radius);
+  btCollisionObject& query = impl_->queryObject;
   query.setCollisionShape(&sphere);
   query.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(centre)));
   auto& found = impl_->found;
@@ -111,12 +112,12 @@ void PhysicsWorld::overlapSphere(vec3 centre, float radius, uint32_t layerMask, 
   for (auto& g : impl_->groups)
     if (!g->trigger && !g->members.empty() && visible(g->object.get(), layerMask)) few.push_back(g->object.get());
   if (few.size() > 8) {
-    impl_->world.contactTest(&query, cb);
+    impl_->keptContactTest(&query, cb);
   } else {
     for (btCollisionObject* o : few) {
       btVector3 omin, omax;
       o->getCollisionShape()->getAabb(o->getWorldTransform(), omin, omax);
-      if (TestAabbAgainstAabb2(omin, omax, region.lo, region.hi)) impl_->world.contactPairTest(&query, o, cb);
+      if (TestAabbAgainstAabb2(omin, omax, region.lo, region.hi)) impl_->keptPairTest(&query, o, cb);
     }
   }
   std::sort(found.begin(), found.end(), [](const ColliderSlot* a, const ColliderSlot* b) { return a->id < b->id; });

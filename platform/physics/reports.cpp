@@ -100,7 +100,7 @@ void PhysicsWorld::Impl::probe(btCollisionObject* obj, int mask) {
   cb.self = obj;
   cb.m_collisionFilterGroup = kProbe;
   cb.m_collisionFilterMask = mask;
-  world.contactTest(obj, cb);
+  keptContactTest(obj, cb);
 }
 
 void PhysicsWorld::Impl::findTriggers() {

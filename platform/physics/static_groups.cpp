@@ -115,6 +115,7 @@ void PhysicsWorld::Impl::leaveGroup(ColliderSlot& s) {
     world.updateSingleAabb(g.object.get());
     return;
   }
+  forgetPairsOf(g.object.get());
   world.removeCollisionObject(g.object.get());
   groupOf.erase(std::make_tuple(g.root, g.layer, g.trigger));
   const size_t at = g.index;

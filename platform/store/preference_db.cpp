@@ -208,7 +208,7 @@ bool PreferenceDb::create(const std::string& path, const PreferenceRows& rows, D
 }
 
 PreferenceDb::~PreferenceDb() {
-  for (sqlite3_stmt* st : {select_, upsert_, exists_, clear_}) sqlite3_finalize(st);
+  for (sqlite3_stmt* st : {select_, upsert_, exists_, clear_, begin_, commit_, rollback_}) sqlite3_finalize(st);
   if (db_) {
     if (keepLog_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close_v2(db_);
@@ -404,6 +404,9 @@ bool PreferenceDb::prepareStatements(DbFailure& failure) {
        " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value"},
       {&exists_, "SELECT 1 FROM preferences WHERE key = ?1"},
       {&clear_, "DELETE FROM preferences"},
+      {&begin_, "BEGIN IMMEDIATE"},
+      {&commit_, "COMMIT"},
+      {&rollback_, "ROLLBACK"},
   };
   for (const auto& s : statements) {
     if (sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.st, nullptr) != SQLITE_OK) {
@@ -468,12 +471,32 @@ bool PreferenceDb::clear(DbFailure& failure) {
   return false;
 }
 
+bool PreferenceDb::begin(DbFailure& failure) {
+  ResetOnExit reset{begin_};
+  if (sqlite3_step(begin_) == SQLITE_DONE) return true;
+  failure = failed();
+  return false;
+}
+
+bool PreferenceDb::commit(DbFailure& failure) {
+  ResetOnExit reset{commit_};
+  if (sqlite3_step(commit_) == SQLITE_DONE) return true;
+  failure = failed();
+  return false;
+}
+
+void PreferenceDb::rollback() {
+  if (sqlite3_get_autocommit(db_)) return;  // a failed COMMIT may already have ended it
+  ResetOnExit reset{rollback_};
+  sqlite3_step(rollback_);
+}
+
 bool PreferenceDb::writeAll(bool clearFirst, const PreferenceRows& rows, DbFailure& failure) {
-  if (!exec("BEGIN IMMEDIATE", failure)) return false;
+  if (!begin(failure)) return false;
   bool ok = !clearFirst || clear(failure);
   for (const auto& [key, value] : rows) ok = ok && upsert(key, value, failure);
-  ok = ok && exec("COMMIT", failure);
-  if (!ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  ok = ok && commit(failure);
+  if (!ok) rollback();
   return ok;
 }
 

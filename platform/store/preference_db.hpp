@@ -77,6 +77,10 @@ public:
   bool exists(std::string_view key, bool& present, DbFailure& failure);
   bool upsert(std::string_view key, const PreferenceValue& value, DbFailure& failure);
   bool clear(DbFailure& failure);
+  // A write transaction through prepared statements: nothing is parsed or allocated per commit.
+  bool begin(DbFailure& failure);
+  bool commit(DbFailure& failure);
+  void rollback();
   // One transaction: every key goes first when `clearFirst`, then `rows` are written.
   bool writeAll(bool clearFirst, const PreferenceRows& rows, DbFailure& failure);
   bool readAll(PreferenceRows& rows, DbFailure& failure);
@@ -96,6 +100,9 @@ private:
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* exists_ = nullptr;
   sqlite3_stmt* clear_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
   bool keepLog_ = false;
 };
 

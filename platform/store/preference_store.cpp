@@ -17,6 +17,8 @@ namespace {
 // a failing attempt can cost a busy timeout, and frames write often.
 constexpr std::chrono::seconds kFirstRetry{1};
 constexpr std::chrono::seconds kLongestRetry{60};
+// Keys kept in place after their commit; a session writing more (only tests do) starts over.
+constexpr size_t kKeptKeys = 64;
 
 int clampToInt(long long v) {
   if (v > INT_MAX) return INT_MAX;
@@ -79,6 +81,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::openInMemory() {
 }
 
 PreferenceStore::~PreferenceStore() {
+  if (hasPending()) commit();
   if (db_ || !writeBack_ || (changed_.empty() && !clearedAll_)) return;
   if (!writeHeld()) {
     logLine("Preference store " + path_ + ": this session's changes could not be written (" + cause_ +
@@ -219,7 +222,7 @@ void PreferenceStore::holdFromStart(const DbFailure& failure, const PreferenceRo
   writeBack_ = !path_.empty() && (!pathPresent(path_) || readWithoutWriting(rows, problem, readFailure));
   for (auto& [key, value] : rows) held_.insert_or_assign(key, value);
   backoff_ = kFirstRetry;
-  nextTry_ = Clock::now() + backoff_;
+  nextTry_ = now() + backoff_;
 
   std::string line = "Preference store " + path_;
   if (!writeBack_) {
@@ -247,7 +250,7 @@ void PreferenceStore::holdAfterFailure(const DbFailure& failure, const std::stri
   changed_.clear();
   clearedAll_ = false;
   backoff_ = kFirstRetry;
-  nextTry_ = Clock::now() + backoff_;
+  nextTry_ = now() + backoff_;
   noteCause(failure);
   logLine("Preference store " + path_ + ": could not " + what + " (" + cause_ + "); " +
           (writeBack_ ? "changes are kept in memory until it can be written"
@@ -281,7 +284,7 @@ bool PreferenceStore::writeHeld() {
   if (!ok) {
     noteCause(failure);
     backoff_ = std::min<Clock::duration>(backoff_ * 2, kLongestRetry);
-    nextTry_ = Clock::now() + backoff_;
+    nextTry_ = now() + backoff_;
     return false;
   }
   if (CommitLog::instance().enabled())
@@ -293,36 +296,107 @@ bool PreferenceStore::writeHeld() {
   clearedAll_ = false;
   cause_.clear();
   notice_.clear();
+  markCommitted();
   return true;
 }
 
-bool PreferenceStore::flush() { return db_ || (writeBack_ && writeHeld()); }
+bool PreferenceStore::flush() {
+  commit();
+  return db_ || (writeBack_ && writeHeld());
+}
 
-void PreferenceStore::write(std::string_view key, const PreferenceValue* value) {
-  CommitLog& log = CommitLog::instance();
-  const bool noting = log.enabled();
-  nlohmann::json set = nlohmann::json::object();
-  if (noting) {
-    if (value) set[std::string(key)] = valueJson(*value);
-    log.note("handed", path_, value ? nlohmann::json{{"set", set}} : nlohmann::json{{"clear", true}});
-  }
-  if (db_) {
+void PreferenceStore::commitIfDue() {
+  if (now() - lastCommit_ < kCommitInterval) return;
+  // Held changes wait for their own back-off; an empty commit touches nothing.
+  if (hasPending() || (!db_ && writeBack_ && (clearedAll_ || !changed_.empty()))) commit();
+}
+
+void PreferenceStore::stage(std::string_view key, const PreferenceValue& value) {
+  ++handed_;
+  if (CommitLog::instance().enabled())
+    CommitLog::instance().note("handed", path_, {{"set", {{std::string(key), valueJson(value)}}}});
+  auto it = staged_.find(key);
+  if (it == staged_.end()) it = staged_.emplace(std::string(key), Staged{value, true, false}).first;
+  it->second.value = value;
+  it->second.present = true;
+  if (!it->second.dirty) ++dirtyCount_;
+  it->second.dirty = true;
+  commitIfDue();
+}
+
+void PreferenceStore::commit() {
+  lastCommit_ = now();
+  if (db_ && hasPending()) {
     DbFailure failure;
-    if (value ? db_->upsert(key, *value, failure) : db_->clear(failure)) {
-      if (noting) log.note("committed", path_, {{"clear", !value}, {"set", std::move(set)}});
+    if (writeStaged(failure)) {
+      // Said only once SQLite has the transaction: what a crash test may count on.
+      if (CommitLog::instance().enabled()) {
+        nlohmann::json set = nlohmann::json::object();
+        for (const auto& [key, slot] : staged_)
+          if (slot.dirty) set[key] = valueJson(slot.value);
+        CommitLog::instance().note("committed", path_, {{"clear", pendingClear_}, {"set", std::move(set)}});
+      }
+      markCommitted();
       return;
     }
-    holdAfterFailure(failure, value ? "write \"" + std::string(key) + "\"" : "delete every key");
+    holdAfterFailure(failure, describePending());
   }
-  if (value) {
-    held_.insert_or_assign(std::string(key), *value);
-    changed_.emplace(key);
-  } else {
+  if (db_) return;
+  foldIntoHeld();
+  if (writeBack_ && (clearedAll_ || !changed_.empty()) && now() >= nextTry_) writeHeld();
+}
+
+bool PreferenceStore::writeStaged(DbFailure& failure) {
+  if (!db_->begin(failure)) return false;
+  bool ok = !pendingClear_ || db_->clear(failure);
+  for (auto& [key, slot] : staged_) {
+    if (ok && slot.dirty) ok = db_->upsert(key, slot.value, failure);
+  }
+  ok = ok && db_->commit(failure);
+  if (!ok) db_->rollback();
+  return ok;
+}
+
+std::string PreferenceStore::describePending() const {
+  std::string first;
+  for (const auto& [key, slot] : staged_) {
+    if (slot.dirty) {
+      first = "\"" + key + "\"";
+      break;
+    }
+  }
+  std::string what = first.empty() ? "delete every key" : "write " + first;
+  if (pendingClear_ && !first.empty()) what = "delete every key and write " + first;
+  if (dirtyCount_ > 1) what += " and " + counted(dirtyCount_ - 1, "other value", "other values");
+  return what;
+}
+
+void PreferenceStore::foldIntoHeld() {
+  if (pendingClear_) {
     held_.clear();
     changed_.clear();
     clearedAll_ = true;
   }
-  if (writeBack_ && Clock::now() >= nextTry_) writeHeld();
+  for (auto& [key, slot] : staged_) {
+    if (!slot.dirty) continue;
+    held_.insert_or_assign(key, slot.value);
+    changed_.insert(key);
+    slot.dirty = false;
+  }
+  dirtyCount_ = 0;
+  pendingClear_ = false;
+  if (staged_.size() > kKeptKeys) staged_.clear();
+}
+
+void PreferenceStore::markCommitted() {
+  for (auto& [key, slot] : staged_) slot.dirty = false;
+  dirtyCount_ = 0;
+  pendingClear_ = false;
+  if (staged_.size() > kKeptKeys) staged_.clear();
+  const bool wrote = committed_ != handed_;
+  committed_ = handed_;
+  ++commits_;
+  if (wrote && onCommit_) onCommit_(committed_);
 }
 
 void PreferenceStore::reportReadFailure(const DbFailure& failure, std::string_view key) const {
@@ -333,6 +407,11 @@ void PreferenceStore::reportReadFailure(const DbFailure& failure, std::string_vi
 }
 
 std::optional<PreferenceValue> PreferenceStore::lookup(std::string_view key) const {
+  if (const auto it = staged_.find(key); it != staged_.end()) {
+    if (!it->second.present) return std::nullopt;
+    return it->second.value;
+  }
+  if (pendingClear_) return std::nullopt;
   if (!db_) {
     const auto it = held_.find(key);
     if (it == held_.end()) return std::nullopt;
@@ -358,10 +437,7 @@ int PreferenceStore::getInt(std::string_view key, int def) const {
   return static_cast<int>(v->f);
 }
 
-void PreferenceStore::setInt(std::string_view key, int v) {
-  const PreferenceValue value{PreferenceValue::Kind::Int, v, 0.0};
-  write(key, &value);
-}
+void PreferenceStore::setInt(std::string_view key, int v) { stage(key, {PreferenceValue::Kind::Int, v, 0.0}); }
 
 float PreferenceStore::getFloat(std::string_view key, float def) const {
   const std::optional<PreferenceValue> v = lookup(key);
@@ -369,12 +445,11 @@ float PreferenceStore::getFloat(std::string_view key, float def) const {
   return v->kind == PreferenceValue::Kind::Int ? static_cast<float>(v->i) : static_cast<float>(v->f);
 }
 
-void PreferenceStore::setFloat(std::string_view key, float v) {
-  const PreferenceValue value{PreferenceValue::Kind::Float, 0, v};
-  write(key, &value);
-}
+void PreferenceStore::setFloat(std::string_view key, float v) { stage(key, {PreferenceValue::Kind::Float, 0, v}); }
 
 bool PreferenceStore::hasKey(std::string_view key) const {
+  if (const auto it = staged_.find(key); it != staged_.end()) return it->second.present;
+  if (pendingClear_) return false;
   if (!db_) return held_.find(key) != held_.end();
   bool present = false;
   DbFailure failure;
@@ -386,6 +461,16 @@ bool PreferenceStore::hasKey(std::string_view key) const {
   return present;
 }
 
-void PreferenceStore::deleteAll() { write({}, nullptr); }
+void PreferenceStore::deleteAll() {
+  ++handed_;
+  if (CommitLog::instance().enabled()) CommitLog::instance().note("handed", path_, {{"clear", true}});
+  for (auto& [key, slot] : staged_) {
+    slot.present = false;
+    slot.dirty = false;
+  }
+  dirtyCount_ = 0;
+  pendingClear_ = true;
+  commitIfDue();
+}
 
 }  // namespace egg

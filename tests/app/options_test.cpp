@@ -131,6 +131,8 @@ TEST(CommandLine, ValuesOutOfRangeOrOfTheWrongKindAreRefusedByName) {
       {{"--click", "1:Canvas//PlayButton"}, "--click: '1:Canvas//PlayButton' is not T:PATH"},
       {{"--drag", "1:Canvas/Shop:1e6:1"}, "--drag: '1:Canvas/Shop:1e6:1' is not T:PATH:DX:SECONDS"},
       {{"--window", "540.5x960"}, "--window: '540.5x960' is not a size like 540x960"},
+      {{"--fps-cap", "0"}, "--fps-cap: '0' is not a frame rate from 1 to 240"},
+      {{"--fps-cap", "241"}, "--fps-cap: '241' is not a frame rate from 1 to 240"},
       {{"--data-dir", ""}, "--data-dir: '' is empty: give a folder"},
       {{"--assets", ""}, "--assets: '' is empty: give a folder"},
       {{"--report", ""}, "--report: '' is empty: give a file"},
@@ -182,6 +184,8 @@ TEST(CommandLine, ValuesAtTheEndsOfTheirRangesAreTaken) {
       {"--drag", "0:Canvas/Shop/Scroll:-100000:604800"},
       {"--drag", "1:Canvas/Shop:+40:1/2"},
       {"--window", "16x16384"},
+      {"--fps-cap", "1"},
+      {"--fps-cap", "240"},
       {"--screenshot", "x.png", "--at", "604800"},
   };
   for (const auto& extra : accepted) {

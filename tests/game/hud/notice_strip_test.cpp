@@ -99,6 +99,7 @@ TEST(NoticeStrip, UnsavedProgressIsToldWhileItLastsAndAgainAtTheNextFault) {
   PreferenceStore& prefs = s.h.engine().prefs();
   WriteLock lock(s.h.data.file("preferences.db"));
   prefs.setInt(prefkey::PlayerCurrentCoins, 7);
+  prefs.flush();  // the store would otherwise try within a tenth of a second
   ASSERT_FALSE(prefs.storageNotice().empty());
   s.h.frames(1);
   ASSERT_TRUE(s.shown());
@@ -114,6 +115,7 @@ TEST(NoticeStrip, UnsavedProgressIsToldWhileItLastsAndAgainAtTheNextFault) {
   // Tapped away, then the store fails again: a new fault is told again.
   WriteLock again(s.h.data.file("preferences.db"));
   prefs.setInt(prefkey::PlayerCurrentCoins, 8);
+  prefs.flush();
   s.h.frames(1);
   ASSERT_TRUE(s.shown());
   std::string why;
@@ -125,6 +127,7 @@ TEST(NoticeStrip, UnsavedProgressIsToldWhileItLastsAndAgainAtTheNextFault) {
   s.h.frames(1);
   WriteLock third(s.h.data.file("preferences.db"));
   prefs.setInt(prefkey::PlayerCurrentCoins, 9);
+  prefs.flush();
   s.h.frames(1);
   EXPECT_TRUE(s.shown());
 }
@@ -133,6 +136,7 @@ TEST(NoticeStrip, SettingsFaultShowsFirstThenTheStorageFault) {
   NoticeScene s("{ not json");
   WriteLock lock(s.h.data.file("preferences.db"));
   s.h.engine().prefs().setInt(prefkey::PlayerCurrentCoins, 7);
+  s.h.engine().prefs().flush();
   s.h.frames(1);
   ASSERT_TRUE(s.shown());
   EXPECT_NE(s.label().find("settings.json"), std::string::npos);

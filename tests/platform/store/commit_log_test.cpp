@@ -51,10 +51,14 @@ protected:
 
 TEST_F(CommitLogTest, EachWriteIsHandedThenCommittedAndAReopenedStoreListsWhatWasCommitted) {
   {
+    // Each change flushed on its own; the store otherwise coalesces what comes within a tenth.
     auto store = PreferenceStore::open(db);
     store->setInt("Coins", 7);
+    store->flush();
     store->setFloat("Distance", 2.5f);
+    store->flush();
     store->deleteAll();
+    store->flush();
     store->setInt("Eggs", 2);
   }
   PreferenceStore::open(db);
@@ -82,6 +86,7 @@ TEST_F(CommitLogTest, AValueHeldInMemoryIsCommittedOnlyWhenTheFileTakesIt) {
   ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   store->setInt("Coins", 2);
+  EXPECT_FALSE(store->flush());
   ASSERT_TRUE(store->inMemory());
   EXPECT_EQ(eventsOf(db).back(), (json{{"event", "handed"}, {"set", {{"Coins", {{"int", 2}}}}}}));
   ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);

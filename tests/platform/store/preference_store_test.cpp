@@ -234,16 +234,87 @@ TEST_F(PreferenceStoreTest, ReadingAsTheOtherTypeConverts) {
   }
 }
 
-TEST_F(PreferenceStoreTest, EachSetIsCommittedBeforeItReturns) {
+// A clock the test moves by hand, starting well away from the store's "never committed".
+struct HandClock {
+  std::chrono::steady_clock::time_point t = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  void useIn(PreferenceStore& store) {
+    store.useClock([this] { return t; });
+  }
+};
+
+TEST_F(PreferenceStoreTest, ChangesReachTheFileTogetherInOneCommitPerInterval) {
+  using namespace std::chrono_literals;
   auto store = PreferenceStore::open(db);
+  HandClock clock;
+  clock.useIn(*store);
+  std::vector<uint64_t> heard;
+  store->onCommit([&](uint64_t committed) { heard.push_back(committed); });
   RawDb other(db);
   EXPECT_EQ(other.text("PRAGMA journal_mode"), "wal");
-  store->setInt("PlayerGoldenEggs", 2);
-  EXPECT_EQ(other.text("SELECT value FROM preferences WHERE key = 'PlayerGoldenEggs'"), "2");
-  store->setFloat("PlayerBestDistance", 12.5f);
-  EXPECT_EQ(other.text("SELECT value FROM preferences WHERE key = 'PlayerBestDistance'"), "12.5");
+  auto onDisk = [&](const std::string& key) {
+    return other.text("SELECT value FROM preferences WHERE key = '" + key + "'");
+  };
+
+  store->setInt("PlayerGoldenEggs", 2);  // the first change after a quiet spell goes at once
+  EXPECT_EQ(onDisk("PlayerGoldenEggs"), "2");
+  EXPECT_EQ(store->changesCommitted(), 1u);
+  for (int frame = 1; frame <= 5; ++frame) {
+    clock.t += 16ms;
+    store->setFloat("PlayerBestDistance", static_cast<float>(frame) * 2.5f);
+    store->setInt("PlayerCurrentCoins", frame);
+    store->commitIfDue();
+  }
+  // Every read sees the changes; the file gets them once the interval is over.
+  EXPECT_EQ(store->getFloat("PlayerBestDistance"), 12.5f);
+  EXPECT_EQ(store->getInt("PlayerCurrentCoins"), 5);
+  EXPECT_EQ(onDisk("PlayerBestDistance"), "<no row>");
+  EXPECT_EQ(store->changesHanded(), 11u);
+  EXPECT_EQ(store->changesCommitted(), 1u);
+  clock.t += 20ms;
+  store->commitIfDue();
+  EXPECT_EQ(onDisk("PlayerBestDistance"), "12.5");
+  EXPECT_EQ(onDisk("PlayerCurrentCoins"), "5");
+  EXPECT_EQ(store->commitCount(), 2u);
+  EXPECT_EQ(heard, (std::vector<uint64_t>{1, 11}));
+
+  // A wipe waits like any change, but reads see it at once; flush() does not wait.
+  clock.t += 10ms;
   store->deleteAll();
-  EXPECT_EQ(other.text("SELECT count(*) FROM preferences"), "0");
+  store->setInt("AfterWipe", 1);
+  EXPECT_FALSE(store->hasKey("PlayerGoldenEggs"));
+  EXPECT_EQ(store->getInt("PlayerCurrentCoins", -1), -1);
+  EXPECT_EQ(other.text("SELECT count(*) FROM preferences"), "3");
+  EXPECT_TRUE(store->flush());
+  EXPECT_EQ(other.text("SELECT group_concat(key) FROM preferences"), "AfterWipe");
+  EXPECT_EQ(heard.back(), 13u);
+
+  // Nothing changed: nothing to commit and nobody told.
+  clock.t += 1s;
+  store->commitIfDue();
+  EXPECT_EQ(store->commitCount(), 3u);
+  EXPECT_EQ(heard.size(), 3u);
+}
+
+TEST_F(PreferenceStoreTest, AValueRewrittenEveryFrameIsCommittedAtMostTenTimesASecondAndNeverLagsMore) {
+  using namespace std::chrono_literals;
+  auto store = PreferenceStore::open(db);
+  HandClock clock;
+  clock.useIn(*store);
+  RawDb other(db);
+  const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(1s) / 60;
+  const auto started = clock.t;
+  std::vector<std::chrono::steady_clock::time_point> setAt;
+  for (int n = 0; n < 180; ++n) {  // three seconds of play beating the best distance
+    store->setFloat("PlayerBestDistance", static_cast<float>(n));
+    setAt.push_back(clock.t);
+    store->commitIfDue();
+    const int stored = std::stoi(other.text("SELECT value FROM preferences WHERE key = 'PlayerBestDistance'"));
+    EXPECT_LE(clock.t - setAt[static_cast<size_t>(stored)], PreferenceStore::kCommitInterval + frame) << "frame " << n;
+    clock.t += frame;
+  }
+  const double seconds = std::chrono::duration<double>(clock.t - started).count();
+  EXPECT_LE(static_cast<double>(store->commitCount()), 10 * seconds + 1);
+  EXPECT_GE(static_cast<double>(store->commitCount()), 5 * seconds);
 }
 
 // Collects the 4-byte acknowledgements a writer child sends, keeping the last complete one.
@@ -284,7 +355,7 @@ TEST_F(PreferenceStoreTest, KilledWriterLeavesEveryAcknowledgedValue) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> delayMs(0, 150);
+  std::uniform_int_distribution<int> delayMs(0, 350);
   std::vector<long long> acked;
 
   for (int round = 0; round < 10; ++round) {
@@ -296,11 +367,17 @@ TEST_F(PreferenceStoreTest, KilledWriterLeavesEveryAcknowledgedValue) {
       ::close(fds[0]);
       Log::instance().setEcho(false);
       auto store = PreferenceStore::open(db);
+      // A write is acknowledged once the store reports it committed: three sets a step.
+      store->onCommit([&](uint64_t committed) {
+        const int32_t whole = static_cast<int32_t>(committed / 3) - 1;
+        if (whole >= 0 && ::write(fds[1], &whole, sizeof whole) != static_cast<ssize_t>(sizeof whole)) ::_exit(1);
+      });
       for (int32_t i = 0;; ++i) {
         store->setInt("r" + std::to_string(round) + "-" + std::to_string(i), i);
         store->setInt("Latest", round * 1000000 + i);
         store->setFloat("LatestF", static_cast<float>(i) + 0.5f);
-        if (::write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(1);
+        store->commitIfDue();
+        ::usleep(500);  // a step of a frame's length, give or take
       }
     }
     ::close(fds[1]);
@@ -618,6 +695,7 @@ TEST_F(PreferenceStoreTest, WritesRefusedWhileLockedAreHeldAndWrittenOnceFree) {
     other.exec("BEGIN IMMEDIATE");  // holds the write lock, as a stuck writer would
     const size_t lines = Log::instance().lines().size();
     store->setInt("Coins", coins);
+    EXPECT_FALSE(store->flush());
     EXPECT_TRUE(store->inMemory());
     EXPECT_TRUE(logged({db, "could not write \"Coins\"", "locked"}))
         << ::testing::PrintToString(Log::instance().lines());
@@ -642,6 +720,7 @@ TEST_F(PreferenceStoreTest, WritesRefusedWhileLockedAreHeldAndWrittenOnceFree) {
   lockedStreak(2, "1");
   store->setInt("Coins", 10);
   store->setFloat("Distance", 5.f);
+  EXPECT_TRUE(store->flush());
   EXPECT_EQ(other.text("SELECT value FROM preferences WHERE key = 'Distance'"), "5.0");
   lockedStreak(20, "10");  // a new streak is reported again
   EXPECT_EQ(Log::instance().lines().size(), 4u);
@@ -706,7 +785,10 @@ TEST_F(PreferenceStoreTest, FullDiskLosesNoValueAndTheSessionIsWrittenOnceThereI
   for (const auto& [key, value] : kProgress) EXPECT_EQ(store->getInt(key, -1), value) << key;
   // The disk may still take a frame or two of the log before it refuses.
   int spun = -1;
-  for (int i = 0; i < 100 && !store->inMemory(); ++i) store->setInt("Spin", spun = i);
+  for (int i = 0; i < 100 && !store->inMemory(); ++i) {
+    store->setInt("Spin", spun = i);
+    store->flush();
+  }
   ASSERT_TRUE(store->inMemory());
   EXPECT_TRUE(logged({path, "the disk is full", "kept in memory"}))
       << ::testing::PrintToString(Log::instance().lines());

@@ -1,0 +1,74 @@
+// A played frame as the window draws it, on an offscreen GL context of the window's size: the
+// game's frame, then the renderer's. "allocs" counts the heap allocations of the drawing alone,
+// the driver's included.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/headless_runner.hpp"
+#include "game/flow/level_manager.hpp"
+#include "platform/app/window.hpp"
+#include "platform/core/log.hpp"
+#include "platform/gl/gl_renderer.hpp"
+#include "tests/support/heap_counter.hpp"
+#include "tests/support/temp_folder.hpp"
+
+namespace {
+
+void BM_DrawnFrame(benchmark::State& state) {
+  egg::Log::instance().setEcho(false);
+  std::string error;
+  egg::WindowConfig config;
+  config.offscreen = true;
+  config.width = 540;
+  config.height = 960;
+  std::unique_ptr<egg::Window> window = egg::Window::open(config, &error);
+  std::unique_ptr<egg::GlRenderer> renderer = window ? egg::GlRenderer::create(&error) : nullptr;
+  if (!renderer) {
+    state.SkipWithError(("no offscreen GL context: " + error).c_str());
+    return;
+  }
+  if (renderer->softwareRasterizer()) renderer->limitSamples(1);
+  egg::test::TempFolder data;
+  egg::RunOptions o;
+  o.headless = true;
+  o.bot = true;
+  o.dataFolder = data.path();
+  auto run = std::make_unique<egg::HeadlessRun>(o);
+  run->frame();
+  auto* manager = run->engine().scene.find<egg::LevelManager>();
+  manager->GameReady();
+  manager->GameStart();
+  renderer->setQuality(&run->engine().quality);
+  for (int i = 0; i < 120; ++i) {  // programs compiled, meshes and textures made
+    run->frame();
+    renderer->draw(run->engine().scene, run->engine().input, window->drawableWidth(), window->drawableHeight());
+    window->swap();
+  }
+  const bool trace = std::getenv("EGGSPIRE_TRACE_ALLOCATIONS") != nullptr;
+  uint64_t allocations = 0;
+  for (auto _ : state) {
+    run->frame();
+    if (trace) egg::test::traceHeapAllocations(STDERR_FILENO);
+    const uint64_t before = egg::test::heapAllocations();
+    renderer->draw(run->engine().scene, run->engine().input, window->drawableWidth(), window->drawableHeight());
+    window->swap();
+    allocations += egg::test::heapAllocations() - before;
+    if (trace) egg::test::traceHeapAllocations(-1);
+    if (!manager->gamePlaying) {
+      state.PauseTiming();
+      manager->GameStart();  // the egg is gone, the tower goes on: drawing is what counts here
+      state.ResumeTiming();
+    }
+  }
+  const auto& stats = renderer->stats();
+  state.counters["meshes"] = stats.meshes;
+  if (egg::test::countingHeapAllocations())
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DrawnFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,103 @@
+// An hour of headless play with deaths, continues and resets: the frame of play in the first ten
+// minutes against the last ten (median wall time of the frames played in each), so anything that
+// piles up over a long session shows as a rising figure.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "app/headless_runner.hpp"
+#include "game/flow/level_manager.hpp"
+#include "game/gameover/game_over_menu.hpp"
+#include "game/player/golde_egg_counter.hpp"
+#include "platform/core/log.hpp"
+#include "tests/support/heap_counter.hpp"
+#include "tests/support/temp_folder.hpp"
+
+namespace {
+
+constexpr double kHour = 3600;
+constexpr double kTenMinutes = 600;
+
+double median(std::vector<double>& v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_HourOfPlay(benchmark::State& state) {
+  egg::Log::instance().setEcho(false);
+  for (auto _ : state) {
+    egg::test::TempFolder data;
+    egg::RunOptions o;
+    o.headless = true;
+    o.bot = true;
+    o.dataFolder = data.path();
+    egg::HeadlessRun run(o);
+    run.frame();
+    auto& scene = run.engine().scene;
+    auto* manager = scene.find<egg::LevelManager>();
+    auto* menu = scene.find<egg::GameOverMenu>();
+    auto* eggs = scene.find<egg::GoldeEggCounter>();
+    manager->GameReady();
+    manager->GameStart();
+    std::vector<double> first, last;
+    uint64_t firstAllocations = 0, lastAllocations = 0;
+    long deaths = 0, continues = 0;
+    double overAt = -1, restartAt = -1;
+    while (run.clock() < kHour) {
+      const uint64_t allocated = egg::test::heapAllocations();
+      const auto t0 = std::chrono::steady_clock::now();
+      run.frame();
+      const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+      const uint64_t made = egg::test::heapAllocations() - allocated;
+      const double t = run.clock();
+      if (manager->gamePlaying) {
+        if (t < kTenMinutes) {
+          first.push_back(us);
+          firstAllocations += made;
+        } else if (t >= kHour - kTenMinutes) {
+          last.push_back(us);
+          lastAllocations += made;
+        }
+        continue;
+      }
+      // A death: the panel comes up, then a continue while golden eggs last, else a reset, and
+      // a new run a few seconds later, as a player would.
+      if (manager->inGameOverScene && overAt < 0) {
+        overAt = t;
+        ++deaths;
+      }
+      if (overAt >= 0 && restartAt < 0 && t >= overAt + 1) {
+        if (eggs && eggs->canContinue && menu) {
+          menu->ContinueGame();
+          ++continues;
+        } else if (menu) {
+          menu->ResetGame();
+        }
+        restartAt = t + 4;
+      }
+      if (restartAt >= 0 && t >= restartAt) {
+        manager->GameReady();
+        manager->GameStart();
+        overAt = restartAt = -1;
+      }
+    }
+    const double firstFrames = static_cast<double>(first.size()), lastFrames = static_cast<double>(last.size());
+    const double a = median(first), b = median(last);
+    state.counters["first10_us"] = a;
+    state.counters["last10_us"] = b;
+    state.counters["last_over_first"] = a > 0 ? b / a : 0;
+    state.counters["deaths"] = static_cast<double>(deaths);
+    state.counters["continues"] = static_cast<double>(continues);
+    if (egg::test::countingHeapAllocations() && firstFrames > 0 && lastFrames > 0) {
+      state.counters["first10_allocs"] = static_cast<double>(firstAllocations) / firstFrames;
+      state.counters["last10_allocs"] = static_cast<double>(lastAllocations) / lastFrames;
+    }
+  }
+}
+BENCHMARK(BM_HourOfPlay)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
