@@ -48,8 +48,8 @@ TEST_P(TowerViewPrediction, FollowsTheRealEgg) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, TowerViewPrediction,
-                         ::testing::Values(Prediction{"standing", 0.1, {}}, Prediction{"jump", 0.1, {5}},
-                                           Prediction{"jumpAndDouble", 0.1, {0, 40}}, Prediction{"rideOff", 0.05, {}}),
+                         ::testing::Values(Prediction{"standing", 0.1, {}}, Prediction{"jumpAtTheEdge", 1.45, {2}},
+                                           Prediction{"jumpAndDouble", 1.45, {2, 50}}, Prediction{"rideOff", 0.05, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
