@@ -170,7 +170,14 @@ void TowerView::addHazard(const Collider& c, Hazard::Motion motion) {
   }
   const Transform& t = c.transform();
   if (motion == Hazard::Motion::Orbit) {
-    h.orbit = glm::radians(c.gameObject().getComponent<EnemyOrbit>()->speed);
+    const EnemyOrbit* ghost = c.gameObject().getComponent<EnemyOrbit>();
+    h.orbit = glm::radians(ghost->speed);
+    // Its bob adds up frame by frame to about a dozen times the per-frame amplitude either way.
+    const float bob = 12.f * std::fabs(ghost->movementAmplitude);
+    if (h.shape.kind == ShapeSnapshot::Kind::Box)
+      h.shape.halfExtents += vec3(bob);
+    else
+      h.shape.radius += bob;
   } else if (spike) {
     if (spikes_ >= kMaxSpikes) return;
     const EnemyWallSpike* w = c.gameObject().getComponent<EnemyWallSpike>();

@@ -31,9 +31,9 @@ PASS_TARGET = 0.9
 def parse_seeds(text):
     seeds = []
     for part in text.split(","):
-        lo, _, hi = part.partition("-")
+        lo, dash, hi = part.partition("-")
         try:
-            a, b = int(lo), int(hi or lo)
+            a, b = int(lo), int(hi if dash else lo)
         except ValueError:
             raise SystemExit("--seeds: '%s' is not a seed or a range like 1-60" % part)
         if a > b:
@@ -60,7 +60,7 @@ def play(binary, seed, seconds, extra):
 
 def follow(path, seed, seconds):
     run = {"seed": seed, "go": None, "end": None, "cause": None, "level": 1, "landings": [], "deathPiece": None}
-    last_landings = None
+    last_landings = 0  # the count starts at 0 when the scene loads
     with open(path) as f:
         for line in f:
             row = json.loads(line)
@@ -73,7 +73,7 @@ def follow(path, seed, seconds):
             level = row["LevelManager.playerInLevel"] or 1
             run["level"] = max(run["level"], level)
             landings = row["DeathCause.landings"]
-            if last_landings is not None and landings != last_landings and playing:
+            if landings != last_landings and playing:
                 run["landings"].append({"piece": row["DeathCause.piece"], "level": level, "t": row["t"]})
             last_landings = landings
             if not playing:
