@@ -1,35 +1,44 @@
 #pragma once
-
 #include <vector>
 
+#include "app/tower_view.hpp"
 #include "platform/core/handle.hpp"
 #include "platform/core/math.hpp"
 
 namespace egg {
 
-class CharController;
 class EnemyWallSpike;
 class Engine;
 
-// A simple player for headless runs: it taps when the egg stands near the end of its platform,
-// the jump the tower's layout is built around, jumps wall spikes coming its way and spends the
-// double jump when falling towards one. It reads the scene as a player sees it (where the
-// egg is, where the platform ends) and presses the pointer; it never touches the game's state.
+// A player for headless runs. Its habit is the rhythm the tower is built around: jump when the
+// egg stands at the end of its platform, and over wall spikes coming its way. Before it follows
+// the habit it looks ahead: it plays the next second and a half forward on its picture of the
+// tower (TowerView), once with a tap now and once without, each followed by the best of up to
+// two more taps on a grid of later frames. It breaks the habit where the habit dies and the
+// other choice does not, and spends the double jump where that comes out clearly ahead. A plan
+// scores by whether the egg lives, then by its height (clear of the killing volume), its room to
+// hazards and whether it ends with a jump left. It reads the scene as a player sees it and
+// presses the pointer; it never touches the game's state.
 class EdgeBot {
 public:
-  EdgeBot();  // out of line: the handle's type is complete only there
+  EdgeBot();  // out of line: the handles' types are complete only there
   ~EdgeBot();
   EdgeBot(const EdgeBot&) = delete;
   EdgeBot& operator=(const EdgeBot&) = delete;
   bool wantsTap(Engine& engine);
 
-private:
-  bool spikeComing(Engine& engine, const vec3& egg);
+  static constexpr int kHorizon = 90;  // frames a plan looks ahead
 
-  Ref<CharController> egg_;  // found once; looked for again only when it is gone
+private:
+  bool habit(Engine& engine, bool grounded, float vy, bool doubleUsed);
+  bool spikeComing(Engine& engine, const vec3& egg);
+  float explore(TowerView::Egg e, int tapsLeft) const;
+  float settle(TowerView::Egg e) const;
+  float score(const TowerView::Egg& e) const;
+
+  TowerView view_;
   std::vector<Ref<EnemyWallSpike>> spikes_;
   int framesToLookup_ = 0;
-  bool doubled_ = false;  // the second jump of this airtime is spent
 };
 
 }  // namespace egg

@@ -14,6 +14,9 @@ if(EGGSPIRE_TESTS)
   add_test(NAME check_layers_self_test COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/tools/check_layers_test.py)
   set_tests_properties(check_layers_self_test PROPERTIES LABELS "tools")
 
+  add_test(NAME balance_report_self_test COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/tools/balance_report_test.py)
+  set_tests_properties(balance_report_self_test PROPERTIES LABELS "tools")
+
   add_test(NAME game_scene_is_current COMMAND ${CMAKE_COMMAND}
     -DPYTHON=$<TARGET_FILE:Python3::Interpreter>
     -DGENERATOR=${CMAKE_SOURCE_DIR}/tools/make_game_scene.py

@@ -25,6 +25,8 @@
 #include "game/player/coin.hpp"
 #include "game/player/coin_counter.hpp"
 #include "game/player/coin_to_ui.hpp"
+#include "game/player/danger_tint.hpp"
+#include "game/player/death_cause.hpp"
 #include "game/player/destroy_after_seconds.hpp"
 #include "game/player/destroy_finished_particles.hpp"
 #include "game/player/distance_counter.hpp"
@@ -134,6 +136,8 @@ void registerGameComponents() {
   r.add<NoticeStrip>("NoticeStrip");
   r.add<NoAdNote>("NoAdNote");
   r.add<ShopButtonStates>("ShopButtonStates");
+  r.add<DeathCause>("DeathCause");
+  r.add<DangerTint>("DangerTint");
 
   auto& f = ClassFields::instance();
   f.add("LevelManager.sfxActive", &LevelManager::sfxActive, true);

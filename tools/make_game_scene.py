@@ -50,23 +50,26 @@ def arc(name, start_deg, sweep_deg, height, material="Platform"):
 
 # The route. The tower turns the egg towards negative local angles, so route angle u sits at local
 # angle -u. Every piece has the same five slots: slot k ends at u = SLOT_ENDS[k] at height
-# SLOT_HEIGHTS[k], and a narrower arc in a slot gives up its start, never its end. From the end of
-# one slot the next is 3 higher, a jump that lands about 53 degrees on at 40 degrees a second
-# (up to 54 degrees a second it still lands on the next arc), or 2 lower, where an egg that rides
-# off the end comes down if the gap is short. A round of five slots climbs three pieces, 15
-# units, in 9 s while the tower sinks 11.7. Because every piece uses the same slots at the same
-# heights, whatever the stack an arc has nothing over it closer than its own slot one piece up
-# (PIECE_HEIGHT): a jump clears that only once the arc's end has gone by, so the jump to take is
-# the one at the edge.
-SLOT_ENDS = [15.0, 87.0, 159.0, 231.0, 303.0]
+# SLOT_HEIGHTS[k], and a narrower arc in a slot gives up its start, never its end. Slot 0 runs from
+# just before u = 0, under the egg at the start, to 63: it carries a standing egg for a second and
+# a half after the go sign (at 40 degrees a second); the other slots end 67.5 degrees apart. From
+# the end of one slot the next is 3 higher, a jump that lands about 50 degrees on, or 2 lower,
+# where an egg that rides off the end comes down near the next arc's start. A round of five slots
+# climbs three pieces, 15 units, in 9 s while the tower sinks 11.7. Because every piece uses the
+# same slots at the same heights, whatever the stack an arc has nothing over it closer than its own
+# slot one piece up (PIECE_HEIGHT): a jump clears that only once the arc's end has gone by, so the
+# jump to take is the one at the edge. A hazard stands on a wide arc, 26 degrees after the end of
+# the slot before, where a jump from that edge flies over it near the top of its climb: the rhythm
+# of jumping at the edge is never punished (tools/scene/55_hazards.json places them so).
+SLOT_ENDS = [63.0, 130.5, 198.0, 265.5, 333.0]
 SLOT_HEIGHTS = [0.0, 3.0, 1.0, 4.0, 2.0]
-START_SWEEP = 30.0     # slot 0, from -15 to 15 under the egg at the start orientation
+START_SWEEP = 71.0     # slot 0, from -8 to 63 under the egg at the start orientation
 EGG_HALF_DEG = math.degrees(math.asin(0.5 / EGG_RADIUS))
 MIN_GAP = 2 * EGG_HALF_DEG + 4  # wide enough for the egg to drop through
 PICKUP_CLEAR = 25.0    # nothing to pick up this close to u = 0: a placed egg drops straight down there
 STAND = 0.85           # the egg's centre over the top of the arc it stands on
 JUMP_TOP = 5.3         # the egg's centre over that, 18 degrees after a jump from the arc's edge
-JUMP_TURN = 53.0       # degrees the tower turns while a jump climbs 3 at 40 degrees a second
+JUMP_TURN = 50.0       # degrees the tower turns while a jump climbs 3 at 40 degrees a second
 TOUCH_DEG = 13.0       # an egg and a coin touch this far apart along the route
 
 
@@ -128,25 +131,28 @@ def piece(sweeps, coins=(), big=(), bad=()):
             "children": children}
 
 
-WIDE, MID, NARROW, THIN = 52.0, 44.0, 36.0, 28.0
+WIDE, MID, NARROW, THIN = 48.0, 42.0, 36.0, 30.0
 PIECES = {
     "pieceSteps": piece({1: WIDE, 2: WIDE, 3: WIDE, 4: WIDE}, coins=[1, 2, 3, 4]),
     "pieceRing": piece({1: WIDE, 2: WIDE, 3: WIDE, 4: WIDE}, coins=[1, 3], big=[2]),
-    "pieceGap": piece({1: WIDE, 2: MID, 3: WIDE, 4: MID}, coins=[2, 4], big=[1], bad=[3]),
-    "pieceSpiral": piece({1: WIDE, 2: WIDE, 3: MID, 4: WIDE}, coins=[1, 2, 3], big=[4], bad=[2]),
-    "pieceZigzag": piece({1: MID, 2: WIDE, 3: MID, 4: WIDE}, coins=[1, 3], big=[2], bad=[2, 4]),
-    "pieceNarrow": piece({1: NARROW, 2: NARROW, 3: NARROW, 4: NARROW}, coins=[2], big=[3]),
-    "pieceSparse": piece({1: NARROW, 3: NARROW, 4: THIN}, coins=[3], big=[4]),
-    "pieceLedges": piece({1: MID, 2: NARROW, 3: WIDE, 4: MID}, coins=[1, 3], big=[1], bad=[3, 4]),
-    "pieceLast": piece({1: NARROW, 2: MID, 4: THIN}, big=[2], bad=[2]),
+    "pieceGap": piece({1: WIDE, 2: MID, 3: WIDE, 4: WIDE}, coins=[2, 4], big=[1], bad=[3]),
+    "pieceSpiral": piece({1: WIDE, 2: WIDE, 3: MID, 4: WIDE}, coins=[1, 2], big=[3], bad=[2]),
+    "pieceZigzag": piece({1: WIDE, 2: MID, 3: MID, 4: WIDE}, coins=[1, 3], big=[2], bad=[2, 4]),
+    "pieceNarrow": piece({1: WIDE, 2: NARROW, 3: WIDE, 4: NARROW}, coins=[2], big=[3]),
+    "pieceSparse": piece({1: WIDE, 3: NARROW, 4: THIN}, coins=[3], big=[1]),
+    "pieceLedges": piece({1: MID, 2: WIDE, 3: NARROW, 4: WIDE}, coins=[1, 3], big=[1], bad=[4]),
+    "pieceLast": piece({1: NARROW, 2: MID, 4: WIDE}, big=[2], bad=[2]),
 }
 
+# Each level brings at most one kind of hazard a player has not met: the door and the wall spike
+# in level 1, the eye monster in 2, the bomb and the wall fire (on pieces of their own) in 3, the
+# breaking platform in 4 and the ghost in 5; platforms narrow as the levels rise.
 LEVELS = {
     "towerPiecesLevel01": ["pieceSteps", "pieceRing", "pieceGap", "pieceSpiral"] * 3 + ["pieceRing", "pieceSteps"],
-    "towerPiecesLevel02": ["pieceRing", "pieceZigzag", "pieceGap"],
-    "towerPiecesLevel03": ["pieceZigzag", "pieceNarrow", "pieceLedges"],
-    "towerPiecesLevel04": ["pieceNarrow", "pieceSparse", "pieceLedges"],
-    "towerPiecesLevel05": ["pieceSparse", "pieceLast", "pieceNarrow"],
+    "towerPiecesLevel02": ["pieceRing", "pieceSpiral", "pieceGap", "pieceZigzag"],
+    "towerPiecesLevel03": ["pieceGap", "pieceZigzag", "pieceLedges", "pieceNarrow"],
+    "towerPiecesLevel04": ["pieceZigzag", "pieceNarrow", "pieceLedges", "pieceSparse"],
+    "towerPiecesLevel05": ["pieceNarrow", "pieceSparse", "pieceLast", "pieceLedges"],
 }
 
 

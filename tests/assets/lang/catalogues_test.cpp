@@ -104,6 +104,9 @@ TEST(Catalogues, EveryTextFitsItsBoxInEveryLanguage) {
     shown.emplace_back(label("Canvas/ShopPanel/CharacterSelectPanel/SelectButton/Label"), "SELECTED");
     shown.emplace_back(label("Canvas/ShopPanel/CharacterSelectPanel/BuyButton/Label"), "OWNED");
     shown.emplace_back(label("Canvas/VideoAdsButton/CooldownText"), "NEXT REWARD\n IN \b119 \n SECONDS");
+    for (const char* cause : {"Fell off the tower", "Blown up by a bomb", "Hit by a door", "Caught by a ghost",
+                              "Hit by a wall spike", "Ran into the eye monster", "Burnt by a wall fire"})
+      shown.emplace_back(label("Canvas/DeathCauseText"), cause);
     for (auto& [t, english] : shown) {
       if (!t) continue;
       const UiRect box = uiRect(t->gameObject());

@@ -10,6 +10,7 @@
 
 #include "app/game_session.hpp"
 #include "game/flow/level_manager.hpp"
+#include "game/flow/spawn_ref_rotation.hpp"
 #include "game/flow/tower_movement.hpp"
 #include "game/game_components.hpp"
 #include "game/player/broken_egg_mat_switch.hpp"
@@ -169,6 +170,14 @@ void clearSkyAbove(EggRun& e, float height) {
   ASSERT_LT(e.gap(1.f, height), 0.f) << "something solid is still above the egg";
 }
 
+void holdTower(EggRun& e) {
+  for (auto* piece : e.h.scene().findAll<TowerMovement>()) piece->moveSpeed = 0.f;
+  for (auto* turn : e.h.scene().findAll<SpawnRefRotation>()) {
+    turn->cancelInvokes();  // the speed-up would set it turning again
+    turn->rotationSpeed = 0.f;
+  }
+}
+
 TEST(CharController, JumpLeavesAtTheLaunchSpeedAndPeaksAtTheSteppedHeight) {
   EggRun e;
   e.play();
@@ -195,6 +204,9 @@ TEST(CharController, DoubleJumpOnlyOnTheWayDownAndOncePerFlight) {
 
   ASSERT_TRUE(settle(e));
   EXPECT_FALSE(e.cc->isDoubleJumping) << "landing gives the double jump back";
+  // The flights below last over two seconds: the tower stands still for them, so the egg comes
+  // down on the platform it left whatever the layout around it.
+  holdTower(e);
   clearSkyAbove(e, 12.f);
   e.frame(true);
   ASSERT_NEAR(e.vy(), kJumpSpeed, 0.01f);

@@ -70,7 +70,10 @@ bool colourNear(const Screenshot& pic, const vec3& ndc, const vec4& want, const 
   return best < 0.06f;
 }
 
-std::optional<vec3> meshPoint(Engine& e, const Camera& cam, const std::string& material) {
+// Points of the meshes wearing `material` that the camera has well inside its view: the centre,
+// or for the tower's cores the side facing the camera.
+std::vector<vec3> meshPoints(Engine& e, const Camera& cam, const std::string& material) {
+  std::vector<vec3> points;
   for (Renderer* r : e.render()->renderers()) {
     auto* mr = dynamic_cast<MeshRenderer*>(r);
     if (!mr || !mr->isActiveAndEnabled() || mr->drawnMaterial().name != material) continue;
@@ -81,9 +84,9 @@ std::optional<vec3> meshPoint(Engine& e, const Camera& cam, const std::string& m
                        ? vec3(axis.x, axis.y - 1.25f, axis.z) + glm::normalize(toEye) * (mr->meshSpec().p[0] - 0.05f)
                        : axis;
     auto ndc = cam.worldToNdc(p);
-    if (ndc && std::abs(ndc->x) < 0.7f && std::abs(ndc->y) < 0.7f) return p;
+    if (ndc && std::abs(ndc->x) < 0.7f && std::abs(ndc->y) < 0.7f) points.push_back(p);
   }
-  return std::nullopt;
+  return points;
 }
 
 TEST(XvfbWindow, RunningGameShowsEggAndTowerAndTheMenuItsPlayButton) {
@@ -113,12 +116,15 @@ TEST(XvfbWindow, RunningGameShowsEggAndTowerAndTheMenuItsPlayButton) {
   EXPECT_TRUE(colourNear(*run, *eggNdc, eggMesh->drawnMaterial().color(), bg, &seen))
       << "no egg colour near the egg; nearest " << seen.r << "," << seen.g << "," << seen.b;
 
-  auto tower = meshPoint(h.engine(), *cam, "Tower");
-  ASSERT_TRUE(tower.has_value()) << "no tower piece in view";
+  // A platform may stand in front of one core: one of the cores in view must show.
+  const auto towers = meshPoints(h.engine(), *cam, "Tower");
+  ASSERT_FALSE(towers.empty()) << "no tower piece in view";
   const auto towerMat = h.engine().render()->materials().find("Tower");
   ASSERT_NE(towerMat, nullptr);
-  EXPECT_TRUE(colourNear(*run, *cam->worldToNdc(*tower), towerMat->color(), bg, &seen))
-      << "no tower colour at the tower; nearest " << seen.r << "," << seen.g << "," << seen.b;
+  bool towerShown = false;
+  for (const vec3& p : towers)
+    towerShown = towerShown || colourNear(*run, *cam->worldToNdc(p), towerMat->color(), bg, &seen);
+  EXPECT_TRUE(towerShown) << "no tower colour at the tower; nearest " << seen.r << "," << seen.g << "," << seen.b;
 
   auto menu = windowedShot(dir, "menu", 1.0, " --scene game");
   ASSERT_TRUE(menu.has_value());
