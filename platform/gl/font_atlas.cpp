@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/background_work.hpp"
+
 namespace egg {
 
 namespace {
@@ -67,7 +69,7 @@ bool FontAtlas::load(const std::string& ttfPath, std::string* error) {
 }
 
 std::future<FontAtlas::Result> FontAtlas::loadInBackground(std::string ttfPath) {
-  return std::async(std::launch::async, [path = std::move(ttfPath)] {
+  return startBackgroundWork([path = std::move(ttfPath)] {
     Result r;
     if (r.atlas.load(path, &r.error))
       r.mips = mipLevelsBelow(r.atlas.bitmap().data(), r.atlas.width(), r.atlas.height(), 1);

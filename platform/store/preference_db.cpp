@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/store/database_files.hpp"
+#include "platform/store/storage_sync.hpp"
 
 namespace egg {
 namespace {
@@ -463,6 +464,7 @@ bool PreferenceDb::writeAll(bool clearFirst, const PreferenceRows& rows, DbFailu
   for (const auto& [key, value] : rows) ok = ok && upsert(key, value, failure);
   ok = ok && exec("COMMIT", failure);
   if (!ok) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (ok) storageWritten();
   return ok;
 }
 

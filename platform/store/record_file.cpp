@@ -11,6 +11,7 @@
 
 #include "platform/core/printable.hpp"
 #include "platform/store/regular_file.hpp"
+#include "platform/store/storage_sync.hpp"
 
 namespace egg {
 namespace {
@@ -124,6 +125,7 @@ bool writeRecordFile(const std::string& path, uint32_t typeTag, const std::vecto
     return fail(why);
   }
   syncParentFolder(path);
+  storageWritten();
   return true;
 }
 

@@ -1,0 +1,31 @@
+# The browser build's libraries: built by scripts/web_deps.sh into a cache outside the clone and
+# given the same target names the desktop build finds through its packages.
+set(EGGSPIRE_WEB_PREFIX "$ENV{HOME}/.cache/eggspire-web/prefix" CACHE PATH "Where scripts/web_deps.sh installed the libraries")
+if(DEFINED ENV{EGGSPIRE_WEB_CACHE})
+  set(EGGSPIRE_WEB_PREFIX "$ENV{EGGSPIRE_WEB_CACHE}/prefix" CACHE PATH "" FORCE)
+endif()
+if(NOT EXISTS ${EGGSPIRE_WEB_PREFIX}/lib/libSDL2.a)
+  message(FATAL_ERROR "no browser libraries in ${EGGSPIRE_WEB_PREFIX}: run scripts/web_deps.sh")
+endif()
+set(inc ${EGGSPIRE_WEB_PREFIX}/include)
+set(lib ${EGGSPIRE_WEB_PREFIX}/lib)
+
+function(eggspire_web_library name)
+  cmake_parse_arguments(L "" "" "INCLUDES;LIBS;DEFINES;LINK" ${ARGN})
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  target_include_directories(${name} SYSTEM INTERFACE ${L_INCLUDES})
+  list(TRANSFORM L_LIBS PREPEND ${lib}/)
+  target_link_libraries(${name} INTERFACE ${L_LIBS} ${L_LINK})
+  target_compile_definitions(${name} INTERFACE ${L_DEFINES})
+endfunction()
+
+eggspire_web_library(nlohmann_json::nlohmann_json INCLUDES ${inc})
+eggspire_web_library(glm::glm INCLUDES ${inc})
+eggspire_web_library(Threads::Threads)
+eggspire_web_library(SQLite::SQLite3 INCLUDES ${inc} LIBS libsqlite3.a)
+eggspire_web_library(PkgConfig::BULLET INCLUDES ${inc}/bullet
+  LIBS libBulletDynamics.a libBulletCollision.a libLinearMath.a)
+eggspire_web_library(PkgConfig::SDL2 INCLUDES ${inc} ${inc}/SDL2 LIBS libSDL2.a)
+eggspire_web_library(PkgConfig::STB INCLUDES ${inc} LIBS libstb.a)
+eggspire_web_library(PkgConfig::CURL)
+eggspire_web_library(PkgConfig::PCRE2 INCLUDES ${inc} LIBS libpcre2-8.a DEFINES PCRE2_STATIC)
