@@ -1,5 +1,6 @@
 #include "platform/net/fetch_web_service.hpp"
 
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <algorithm>
@@ -63,6 +64,10 @@ void onProgress(emscripten_fetch_t* fetch) {
     t.progress = 0.5f;
 }
 
+bool pageIsSecure() {
+  return EM_ASM_INT({ return location.protocol == 'https:' ? 1 : 0; }) != 0;
+}
+
 }  // namespace
 
 FetchWebService::~FetchWebService() {
@@ -70,9 +75,11 @@ FetchWebService::~FetchWebService() {
 }
 
 std::shared_ptr<WebRequest> FetchWebService::start(std::string url, const RequestOptions& options) {
-  // A bare host name means plain http, as on the desktop.
-  if (url.find("://") == std::string::npos) url = "http://" + url;
-  if (!url.starts_with("http://") && !url.starts_with("https://"))
+  // A bare host name is asked in the page's own scheme, and an https page may not fetch over
+  // plain http at all: such an address is asked over https.
+  if (url.find("://") == std::string::npos && !url.starts_with("/")) url = "//" + url;
+  if (url.starts_with("http://") && pageIsSecure()) url = url.substr(5);
+  if (!url.starts_with("/") && !url.starts_with("http://") && !url.starts_with("https://"))
     return failedAtOnce(std::move(url), "only http and https addresses are fetched");
   auto request = std::make_shared<WebRequest>();
   request->url_ = url;

@@ -23,9 +23,11 @@ public:
   void poll() override;
   size_t inFlight() const override { return pending_.size(); }
 
+  // The page asks no host but its own unless a setting names one: of the addresses in scene
+  // data only those on the page's own host (a path from its root) are used.
   bool useSceneAddresses = true;
   std::string sceneAddress(const std::string& fromSceneData) const override {
-    return useSceneAddresses ? fromSceneData : std::string();
+    return useSceneAddresses && fromSceneData.starts_with("/") ? fromSceneData : std::string();
   }
 
 private:
