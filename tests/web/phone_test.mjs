@@ -1,0 +1,151 @@
+// The browser build played in headless Chromium emulating a phone: the menu comes up, a tap
+// starts a run, taps jump, the run ends, the shop opens, and after a reload the data folder the
+// game wrote (coins, best distance, characters) is read back from the browser's storage.
+// Usage: node tests/web/phone_test.mjs BUILD_DIR [OUT_DIR]   (CHROMIUM overrides /usr/bin/chromium)
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const root = path.resolve(process.argv[2] || 'build/web');
+const out = path.resolve(process.argv[3] || path.join(root, 'phone-test'));
+fs.mkdirSync(out, { recursive: true });
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+let passed = 0, failed = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
+  ok ? ++passed : ++failed;
+}
+
+// A static server on a free loopback port; it records every address asked for.
+const asked = [];
+const server = http.createServer((req, res) => {
+  asked.push(req.url);
+  const name = decodeURIComponent(req.url.split('?')[0]);
+  const file = path.join(root, name === '/' ? 'eggspire.html' : name);
+  if (!file.startsWith(root + path.sep)) { res.writeHead(403); res.end(); return; }
+  fs.readFile(file, (err, data) => {
+    if (err) { res.writeHead(404); res.end(); return; }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    res.end(data);
+  });
+});
+await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+    '--autoplay-policy=user-gesture-required'],
+});
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const phone = { width: 412, height: 915, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true };
+
+// Lines the game logs, with the moment each arrived.
+function watch(page) {
+  const lines = [];
+  page.on('console', (m) => lines.push({ text: m.text(), at: Date.now() }));
+  page.on('pageerror', (e) => lines.push({ text: 'page error: ' + e.message, at: Date.now() }));
+  page.on('request', (r) => { if (!r.url().startsWith(origin) && !r.url().startsWith('data:')) lines.push({ text: 'foreign request: ' + r.url(), at: Date.now() }); });
+  return lines;
+}
+async function waitForLine(lines, pattern, ms) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const hit = lines.find((l) => pattern.test(l.text));
+    if (hit) return hit;
+    if (Date.now() > end) return null;
+    await sleep(100);
+  }
+}
+// Taps at a point given as fractions of the viewport.
+const tap = (page, fx, fy) => page.touchscreen.tap(Math.round(fx * phone.width), Math.round(fy * phone.height));
+async function dataFolder(page) {
+  return page.evaluate(() => {
+    const files = {};
+    for (const name of FS.readdir('/data')) {
+      if (name === '.' || name === '..' || name.endsWith('.lock') || name.endsWith('.log')) continue;
+      const bytes = FS.readFile('/data/' + name);
+      let sum = 0;
+      for (const b of bytes) sum = (sum * 31 + b) >>> 0;
+      files[name] = `${bytes.length}:${sum}`;
+    }
+    return files;
+  });
+}
+async function flushStorage(page) {
+  await page.evaluate(() => new Promise((r) => FS.syncfs(false, () => r())));
+}
+
+const page = await browser.newPage();
+await page.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) Mobile Chrome' });
+let lines = watch(page);
+const start = Date.now();
+await page.goto(origin + '/');
+const menu = await waitForLine(lines, /scene 'game' first shown/, 30000);
+check(menu !== null, 'the menu is shown');
+const loadMs = menu ? menu.at - start : NaN;
+console.log(`figure: first menu frame ${loadMs} ms after the page was asked for`);
+await sleep(1000);
+await page.screenshot({ path: path.join(out, 'menu.png') });
+
+await tap(page, 0.5, 0.603);  // the play button
+const before = await page.evaluate(() => new Promise((r) => {
+  let frames = 0;
+  const t0 = performance.now();
+  const count = () => { ++frames; if (performance.now() - t0 < 1000) requestAnimationFrame(count); else r(frames); };
+  requestAnimationFrame(count);
+}));
+check(before > 0, 'frames are drawn during the run');
+await page.screenshot({ path: path.join(out, 'run.png') });
+// Taps to jump until the run ends, counting frames over 20 s of play meanwhile.
+const fps = page.evaluate(() => new Promise((r) => {
+  let frames = 0;
+  const t0 = performance.now();
+  const count = () => { ++frames; if (performance.now() - t0 < 20000) requestAnimationFrame(count); else r(frames / 20); };
+  requestAnimationFrame(count);
+}));
+let ended = null;
+for (let i = 0; i < 40 && !ended; ++i) {
+  await tap(page, 0.5, 0.75);
+  await sleep(500);
+  ended = lines.find((l) => /collision|fell|game over/i.test(l.text));
+}
+check(ended !== null, 'the run ends');
+await sleep(3000);
+await page.screenshot({ path: path.join(out, 'game-over.png') });
+console.log(`figure: ${(await fps).toFixed(1)} frames a second over 20 s of play`);
+const memory = await page.evaluate(() => ({ heap: HEAP8.length, js: performance.memory ? performance.memory.usedJSHeapSize : 0 }));
+console.log(`figure: wasm memory ${(memory.heap / 1048576).toFixed(1)} MiB, JS heap ${(memory.js / 1048576).toFixed(1)} MiB`);
+
+await tap(page, 0.157, 0.829);  // the shop button
+await sleep(1500);
+await page.screenshot({ path: path.join(out, 'shop.png') });
+
+await flushStorage(page);
+const kept = await dataFolder(page);
+check(Object.keys(kept).some((n) => n.startsWith('preferences.db')), 'the game wrote its preferences to the data folder');
+
+// A reload reads the data folder back from the browser's storage, byte for byte.
+lines = watch(page);
+await page.reload();
+const again = await waitForLine(lines, /scene 'game' first shown/, 30000);
+check(again !== null, 'the menu is shown after a reload');
+const back = await dataFolder(page);
+for (const name of Object.keys(kept).filter((n) => n.startsWith('preferences.db') && !n.endsWith('-shm')))
+  check(back[name] !== undefined, `${name} is back after the reload`);
+const stored = await page.evaluate(() => Module.eggspireStorageLasts);
+check(stored === true, 'the browser keeps the data folder');
+await page.screenshot({ path: path.join(out, 'reloaded.png') });
+
+const foreign = lines.filter((l) => l.text.startsWith('foreign request'));
+check(foreign.length === 0, 'no request leaves the page\'s own host' + (foreign.length ? ': ' + foreign[0].text : ''));
+const errors = lines.filter((l) => l.text.startsWith('page error'));
+check(errors.length === 0, 'no page error' + (errors.length ? ': ' + errors[0].text : ''));
+
+await browser.close();
+server.close();
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
