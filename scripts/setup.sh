@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, then configures and builds it.
-# Usage: scripts/setup.sh [release|sanitize|fuzz]...   (default: release; fuzz only installs clang
-# and its fuzzer runtime, scripts/fuzz.sh builds with them)
+# Usage: scripts/setup.sh [release|sanitize|fuzz|web]...   (default: release; fuzz only installs
+# clang and its fuzzer runtime, scripts/fuzz.sh builds with them; web installs emscripten, Chromium
+# and what builds the browser's libraries, scripts/web.sh builds with them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,9 @@ packages=(build-essential cmake ninja-build pkg-config ccache python3 clang-form
 
 for preset in "$@"; do
   [ "$preset" != fuzz ] || packages+=(clang libclang-rt-14-dev)
+  [ "$preset" != web ] || packages+=(emscripten chromium dpkg-dev tcl)
+  # The browser test's puppeteer-core comes from npm: Debian's npm where no other is installed.
+  [ "$preset" != web ] || command -v npm >/dev/null || packages+=(npm)
 done
 
 missing=()
@@ -29,7 +33,7 @@ fi
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(release)
 for preset in "${presets[@]}"; do
-  [ "$preset" != fuzz ] || continue
+  [ "$preset" != fuzz ] && [ "$preset" != web ] || continue
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done

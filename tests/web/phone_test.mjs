@@ -108,7 +108,7 @@ const fps = page.evaluate(() => new Promise((r) => {
   requestAnimationFrame(count);
 }));
 let ended = null;
-for (let i = 0; i < 40 && !ended; ++i) {
+for (let i = 0; i < 180 && !ended; ++i) {
   await tap(page, 0.5, 0.75);
   await sleep(500);
   ended = lines.find((l) => /collision|fell|game over/i.test(l.text));

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the browser version and plays it in headless Chromium emulating a phone
+# (tests/web/phone_test.mjs). Screenshots of each step go to build/web/phone-test/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh web
+scripts/web.sh
+(cd tests/web && npm install --no-audit --no-fund --silent)
+node tests/web/phone_test.mjs build/web build/web/phone-test
