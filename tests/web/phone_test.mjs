@@ -1,15 +1,21 @@
 // The browser build played in headless Chromium emulating a phone: the menu comes up, a tap
 // starts a run, taps jump, the run ends, the shop opens, and after a reload the data folder the
 // game wrote (coins, best distance, characters) is read back from the browser's storage.
-// Usage: node tests/web/phone_test.mjs BUILD_DIR [OUT_DIR]   (CHROMIUM overrides /usr/bin/chromium)
+// With DESKTOP_BINARY the menu and the shop are compared with the desktop build's pictures of the
+// same moments, region by region where the buttons are (the tower behind them is random).
+// Usage: node tests/web/phone_test.mjs BUILD_DIR [OUT_DIR [DESKTOP_BINARY]]
+//        (CHROMIUM overrides /usr/bin/chromium)
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
+import os from 'node:os';
+import { execFileSync } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
 
 const root = path.resolve(process.argv[2] || 'build/web');
 const out = path.resolve(process.argv[3] || path.join(root, 'phone-test'));
 fs.mkdirSync(out, { recursive: true });
+const desktop = process.argv[4];
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
 let passed = 0, failed = 0;
@@ -79,6 +85,51 @@ async function flushStorage(page) {
   await page.evaluate(() => new Promise((r) => FS.syncfs(false, () => r())));
 }
 
+// The desktop build's picture at time `at` of a headless run with `flags`, at the phone's size.
+function desktopPicture(name, at, flags) {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'eggspire-web-'));
+  const file = path.join(out, `desktop-${name}.png`);
+  execFileSync(desktop, ['--headless', '--data-dir', data, '--window', `${phone.width}x${phone.height}`,
+    '--screenshot', file, '--at', String(at), ...flags], { stdio: 'ignore' });
+  fs.rmSync(data, { recursive: true, force: true });
+  return file;
+}
+// Mean difference (0..255) of the two pictures over each region, given in the desktop picture's
+// pixels; the browser's picture is first cut to the game's view and scaled to the same size.
+async function compare(webFile, desktopFile, regions) {
+  const cmp = await browser.newPage();
+  const url = (f) => 'data:image/png;base64,' + fs.readFileSync(f).toString('base64');
+  const result = await cmp.evaluate(async (webUrl, deskUrl, regions, viewport) => {
+    const load = (src) => new Promise((r) => { const i = new Image(); i.onload = () => r(i); i.src = src; });
+    const [web, desk] = [await load(webUrl), await load(deskUrl)];
+    const w = desk.width, h = desk.height;
+    const pixels = (draw) => { const c = document.createElement('canvas'); c.width = w; c.height = h;
+      const g = c.getContext('2d'); draw(g); return g.getImageData(0, 0, w, h).data; };
+    // The game keeps its portrait proportions: the view is centred, bars above and below.
+    const scale = web.width / viewport.width, viewH = viewport.width * h / w, top = (viewport.height - viewH) / 2;
+    const a = pixels((g) => g.drawImage(web, 0, top * scale, web.width, viewH * scale, 0, 0, w, h));
+    const b = pixels((g) => g.drawImage(desk, 0, 0));
+    return regions.map(([x0, y0, x1, y1]) => {
+      let sum = 0, n = 0;
+      for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) {
+        const i = 4 * (y * w + x);
+        sum += Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]);
+        n += 3;
+      }
+      return sum / n;
+    });
+  }, url(webFile), url(desktopFile), regions, phone);
+  await cmp.close();
+  return result;
+}
+const kTolerance = 24;  // mean difference per channel: the rasterizers and the scaling differ
+async function compareWithDesktop(name, webFile, at, flags, regions) {
+  if (!desktop) return;
+  const diffs = await compare(webFile, desktopPicture(name, at, flags), regions.map((r) => r[1]));
+  regions.forEach(([what], i) => check(diffs[i] <= kTolerance,
+    `${name}: ${what} as on the desktop (difference ${diffs[i].toFixed(1)})`));
+}
+
 const page = await browser.newPage();
 await page.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) Mobile Chrome' });
 let lines = watch(page);
@@ -90,6 +141,10 @@ const loadMs = menu ? menu.at - start : NaN;
 console.log(`figure: first menu frame ${loadMs} ms after the page was asked for`);
 await sleep(1000);
 await page.screenshot({ path: path.join(out, 'menu.png') });
+await compareWithDesktop('menu', path.join(out, 'menu.png'), 2, [], [
+  ['the title', [110, 130, 300, 175]], ['the play button', [165, 410, 250, 510]],
+  ['the shop button', [22, 625, 108, 710]], ['the ad button', [304, 625, 390, 710]],
+  ['the sound buttons', [140, 530, 272, 585]]]);
 
 await tap(page, 0.5, 0.603);  // the play button
 const before = await page.evaluate(() => new Promise((r) => {
@@ -123,6 +178,8 @@ console.log(`figure: wasm memory ${(memory.heap / 1048576).toFixed(1)} MiB, JS h
 await tap(page, 0.157, 0.829);  // the shop button
 await sleep(1500);
 await page.screenshot({ path: path.join(out, 'shop.png') });
+await compareWithDesktop('shop', path.join(out, 'shop.png'), 3, ['--click', '1:Canvas/ShopButton'], [
+  ['the shop title', [120, 120, 300, 160]], ['the buy buttons', [40, 560, 370, 620]]]);
 
 await flushStorage(page);
 const kept = await dataFolder(page);
