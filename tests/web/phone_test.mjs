@@ -197,6 +197,18 @@ const stored = await page.evaluate(() => Module.eggspireStorageLasts);
 check(stored === true, 'the browser keeps the data folder');
 await page.screenshot({ path: path.join(out, 'reloaded.png') });
 
+// A window with no lasting storage (a private one) still plays, and says progress is not kept.
+const privatePage = await browser.newPage();
+await privatePage.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) Mobile Chrome' });
+await privatePage.evaluateOnNewDocument(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+const privateLines = watch(privatePage);
+await privatePage.goto(origin + '/');
+check(await waitForLine(privateLines, /scene 'game' first shown/, 30000) !== null, 'a private window shows the menu');
+const notice = await privatePage.evaluate(() => getComputedStyle(document.getElementById('notice')).display !== 'none' &&
+  document.getElementById('notice').textContent);
+check(typeof notice === 'string' && /not kept/.test(notice), 'a private window says progress is not kept');
+await privatePage.close();
+
 const foreign = lines.filter((l) => l.text.startsWith('foreign request'));
 check(foreign.length === 0, 'no request leaves the page\'s own host' + (foreign.length ? ': ' + foreign[0].text : ''));
 const errors = lines.filter((l) => l.text.startsWith('page error'));
