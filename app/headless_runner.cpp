@@ -10,6 +10,7 @@
 #include "platform/core/log.hpp"
 #include "platform/data/scene_builder.hpp"
 #include "platform/data/scene_error.hpp"
+#include "platform/engine/scene_loading.hpp"
 
 namespace egg {
 
@@ -41,9 +42,11 @@ GameSession::Setup headlessSetup(const RunOptions& o) {
   setup.assetFolder = o.assetFolder;
   setup.scene = o.scene;
   setup.seed = o.seed;
+  setup.language = o.language;
   setup.headless = true;
   setup.settings = o.settings;
   setup.adScript = o.adScript;
+  setup.commitLog = o.commitLogFile;
   return setup;
 }
 }  // namespace
@@ -68,8 +71,11 @@ json readField(const Scene& scene, const std::string& name) {
 
 HeadlessRun::HeadlessRun(const RunOptions& options)
     : options_(options), session_(std::make_unique<GameSession>(headlessSetup(options_))), script_(options_) {
+  // Background scene loads finish on a fixed frame, whatever the machine's speed.
+  sceneLoadSettings(engine()).waitForParse = true;
   engine().inputPhase = [this](Engine& e) {
     e.input.tap.pressedThisFrame = options_.bot && bot_.wantsTap(e);
+    if (options_.bot) menuBot_.pressPlay(e);
     if (!script_.deliver(e, clock_)) error_ = script_.error();
   };
   if (!options_.traceFile.empty()) {

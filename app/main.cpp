@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
     std::cout << egg::usageText();
     return 0;
   }
+  if (options->version) {
+    std::cout << egg::versionText();
+    return 0;
+  }
   if (!options->headless) return egg::runWindowedMain(*options);
   if (!options->screenshotFile.empty()) return egg::runHeadlessScreenshotMain(*options);
   return egg::runHeadlessMain(*options);

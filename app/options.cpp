@@ -1,10 +1,12 @@
 #include "app/options.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "app/option_values.hpp"
 #include "platform/core/printable.hpp"
+#include "platform/ui/ui_layout.hpp"
 
 namespace egg {
 
@@ -68,11 +70,15 @@ Flags:
                          a fraction like 1/60 (default 1/60)
   --call T:Class.Method  call a method by name at time T; the class must have exactly one
                          instance at that moment (repeatable)
-  --tap T                press the primary pointer at time T (repeatable)
+  --tap T[:X:Y]          press the primary pointer at time T (repeatable): alone it lands where
+                         no button is, like Space; at X:Y (reference pixels of the 1080 x 1920
+                         canvas from the bottom left) a button there takes the press instead of
+                         the egg, as with a real pointer
   --bot                  a simple player taps for the egg: it jumps at the end of each platform
                          and over wall spikes coming its way
   --click T:PATH         click the UI object at scene path PATH at time T, through the same hit
-                         test a real click uses (repeatable)
+                         test a real click uses; one off screen, covered or taking no hits is
+                         not clicked and the log says why (repeatable)
   --drag T:PATH:DX:S     press the UI object at PATH at time T (through the hit test, like
                          --click), carry the pointer DX reference pixels sideways (negative:
                          to the left, at most 100000 either way) over S seconds, then let go;
@@ -81,14 +87,24 @@ Flags:
   --trace FILE FIELDS    write one JSON line per frame to FILE with the comma-separated FIELDS,
                          each Class.field of a component with one instance, or a class-wide field
   --report FILE          also write the final report to FILE
-  --data-dir DIR         folder for preferences, the save file and the log
-                         (default: $XDG_DATA_HOME/eggspire or ~/.local/share/eggspire)
-  --assets DIR           folder holding scenes/ (default: the assets the game was built with)
+  --commit-log FILE      append one JSON line to FILE for each value handed to the preference
+                         store or the save file and for each one they report on disk, for crash
+                         tests (the events are listed in platform/store/commit_log.hpp)
+  --data-dir DIR         folder for preferences, the save file, settings.json and the log
+                         (default: preferences and save file in $XDG_DATA_HOME/eggspire or
+                         ~/.local/share/eggspire, settings.json in $XDG_CONFIG_HOME/eggspire or
+                         ~/.config/eggspire, the log in $XDG_STATE_HOME/eggspire or
+                         ~/.local/state/eggspire)
+  --assets DIR           folder holding scenes/ and fonts/ (default: the assets shipped with the
+                         game: assets/ beside the binary, else ../share/eggspire from it)
   --screenshot FILE      write a PNG of the game's view to FILE at the time given by --at; with
                          --headless it is drawn offscreen (no display needed)
   --at T                 game time of the screenshot in seconds (default 0: the first frame)
   --window WxH           window size in points (default 540x960, or the size the window had when
                          the game last ended); also the screenshot's size
+  --lang CODE            the language of the game's texts, a catalogue in assets/lang (en, de, fr,
+                         es); default: the system's language when there is one for it, else
+                         English (headless: English)
   --fullscreen           open fullscreen (the game otherwise opens as it was last left)
   --settings FILE        settings file read over the data folder's settings.json: a JSON object
                          with any of adGameId, probeHost, storePackage, webPage, dataFolder
@@ -100,6 +116,7 @@ Flags:
   --web-page URL         the maker's web page, an https:// address
   --ad OUTCOME           headless: how each shown advertisement ends: completed (default, after
                          its countdown), skipped, unknown or fail (a show failure)
+  --version              the game's version
   --help                 this text
 
 Times on the command line are unscaled seconds from 0 to 604800 (a week): a paused run still
@@ -112,6 +129,8 @@ A bad flag or value stops with a message naming the flag, the value and what is 
 and exit code 2.
 )";
 }
+
+const char* versionText() { return "eggspire " EGGSPIRE_VERSION "\n"; }
 
 std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
   RunOptions o;
@@ -132,6 +151,8 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--scene") {
@@ -141,6 +162,13 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
       if (o.scene.empty() || o.scene.find('/') != std::string::npos || o.scene.find("..") != std::string::npos ||
           hasControlCharacter(o.scene))
         return refuse(a, o.scene, "is not a scene name (the NAME of assets/scenes/NAME.json)");
+    } else if (a == "--lang") {
+      if (!need(i, a, 1)) return std::nullopt;
+      o.language = args[++i];
+      const bool letters = o.language.size() >= 2 && o.language.size() <= 3 &&
+                           std::all_of(o.language.begin(), o.language.end(),
+                                       [](char c) { return c >= 'a' && c <= 'z'; });
+      if (!letters) return refuse(a, o.language, "is not a language code like de (two or three small letters)");
     } else if (a == "--seconds") {
       if (!need(i, a, 1)) return std::nullopt;
       secondsText = args[++i];
@@ -175,9 +203,25 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
       o.bot = true;
     } else if (a == "--tap") {
       if (!need(i, a, 1)) return std::nullopt;
-      const auto t = parseTime(args[++i]);
-      if (!t) return refuse(a, args[i], "is not a time " + kTimeRange);
-      o.taps.push_back(*t);
+      const std::string& v = args[++i];
+      const auto first = v.find(':');
+      const auto t = parseTime(std::string_view(v).substr(0, first));
+      if (first == std::string::npos) {
+        if (!t) return refuse(a, v, "is not a time " + kTimeRange + " (or T:X:Y)");
+        o.taps.push_back({*t, std::nullopt});
+      } else {
+        const auto second = v.find(':', first + 1);
+        std::optional<double> x, y;
+        if (second != std::string::npos) {
+          x = parseDecimal(std::string_view(v).substr(first + 1, second - first - 1));
+          y = parseDecimal(std::string_view(v).substr(second + 1));
+        }
+        if (!t || !x || !y || *x < 0 || *x > kCanvasSize.x || *y < 0 || *y > kCanvasSize.y)
+          return refuse(a, v,
+                        "is not T:X:Y (T " + kTimeRange + ", X from 0 to " + whole(kCanvasSize.x) +
+                            " and Y from 0 to " + whole(kCanvasSize.y) + " reference pixels from the bottom left)");
+        o.taps.push_back({*t, vec2(static_cast<float>(*x), static_cast<float>(*y))});
+      }
     } else if (a == "--click") {
       if (!need(i, a, 1)) return std::nullopt;
       const std::string& v = args[++i];
@@ -212,7 +256,8 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
       o.traceFields = splitList(args[++i]);
       if (o.traceFields.empty()) return refuse(a, args[i], "names no fields (give Class.field,...)");
       if (hasControlCharacter(args[i])) return refuse(a, args[i], "holds a control character");
-    } else if (a == "--report" || a == "--data-dir" || a == "--assets" || a == "--screenshot" || a == "--settings") {
+    } else if (a == "--report" || a == "--data-dir" || a == "--assets" || a == "--screenshot" || a == "--settings" ||
+               a == "--commit-log") {
       if (!need(i, a, 1)) return std::nullopt;
       const std::string& v = args[++i];
       const bool folder = a == "--data-dir" || a == "--assets";
@@ -221,6 +266,7 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
        : a == "--data-dir"   ? o.dataFolder
        : a == "--assets"     ? o.assetFolder
        : a == "--screenshot" ? o.screenshotFile
+       : a == "--commit-log" ? o.commitLogFile
                              : o.settings.file) = v;
     } else if (a == "--at") {
       if (!need(i, a, 1)) return std::nullopt;

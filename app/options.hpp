@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/app/settings.hpp"
+#include "platform/core/math.hpp"
 #include "platform/core/time.hpp"
 #include "platform/engine/local_ad_service.hpp"
 
@@ -15,6 +16,14 @@ inline constexpr double kMinFrameTime = 1.0 / 1000;           // --dt
 inline constexpr double kMaxFrameTime = Time::kMaxDelta;      // the frame loop clamps longer frames
 inline constexpr double kMaxRunFrames = kMaxRunSeconds * 60;  // a headless run: a week at 60 a second
 inline constexpr double kMaxDragDistance = 100'000;           // reference pixels
+
+// A press of the primary pointer. Without a point it lands where no button is (as Space taps);
+// with one, at canvas reference pixels from the bottom left, it meets the UI's hit test as a
+// real press there would: a button under it takes it, else it is the egg's tap.
+struct ScheduledTap {
+  double at;
+  std::optional<vec2> point;
+};
 
 struct ScheduledClick {
   double at;
@@ -40,6 +49,7 @@ struct ScheduledCall {
 struct RunOptions {
   bool headless = false;
   bool help = false;
+  bool version = false;
   std::string scene = "game";
   bool sceneGiven = false;  // --scene was on the command line
   double seconds = 10;
@@ -47,15 +57,17 @@ struct RunOptions {
   unsigned long long seed = 1;
   double dt = 1.0 / 60.0;
   std::vector<ScheduledCall> calls;
-  std::vector<double> taps;
+  std::vector<ScheduledTap> taps;
   bool bot = false;  // the edge-jumping player taps for the egg
   std::vector<ScheduledClick> clicks;
   std::vector<ScheduledDrag> drags;
   std::string traceFile;
   std::vector<std::string> traceFields;
   std::string reportFile;
-  std::string dataFolder;  // empty: the per-user data folder
+  std::string commitLogFile;  // every value the stores hand to disk, for crash tests
+  std::string dataFolder;     // empty: the per-user data folder
   std::string assetFolder;
+  std::string language;        // --lang: empty, the system's (headless: English)
   std::string screenshotFile;  // written at game time screenshotAt (a PNG of the game's view)
   double screenshotAt = 0;
   bool screenshotAtGiven = false;
@@ -71,5 +83,6 @@ struct RunOptions {
 // flag, the value (control characters escaped) and what is wrong with it.
 std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
 const char* usageText();
+const char* versionText();  // "eggspire X.Y.Z" and a newline
 
 }  // namespace egg

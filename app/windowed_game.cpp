@@ -19,6 +19,7 @@
 #include "platform/core/background_work.hpp"
 #include "platform/core/component_registry.hpp"
 #include "platform/core/log.hpp"
+#include "platform/data/asset_folder.hpp"
 #include "platform/data/scene_error.hpp"
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/ui/ui_pointer.hpp"
@@ -38,7 +39,7 @@ double msSinceStart() {
 WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   // The window and its GL context take the longest to come up: the font, the sounds and the
   // session with its first scene are made on workers meanwhile.
-  auto font = FontAtlas::loadInBackground(FontAtlas::kDefaultFont);
+  auto font = FontAtlas::loadInBackground(assetPath(options_.assetFolder, kUiFontAsset));
   registerGameContent();
   clips_ = ClipLibrary::instance().makeAllInBackground();
   GameSession::Setup setup;
@@ -47,8 +48,10 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   // A played game opens behind its loading bar; --scene names the scene to start on exactly.
   setup.scene = options_.sceneGiven ? options_.scene : "loading";
   setup.seed = options_.seed;
+  setup.language = options_.language;
   setup.headless = false;  // a played game reaches the addresses its scene names
   setup.settings = options_.settings;
+  setup.commitLog = options_.commitLogFile;
 
   WindowConfig config;
   config.width = options_.windowWidth;
@@ -66,6 +69,8 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   script_.emplace(options_);
   if (!window_) throw std::runtime_error(error);
   placeWindow();
+  if (std::string why; !window_->setIcon(assetPath(options_.assetFolder, kWindowIconAsset), &why))
+    logLine("the window has no icon: " + why);
   logLine("drawing with OpenGL " + window_->glDescription() + (window_->vsync() ? ", vsync on" : ", frame cap"));
   renderer_ = GlRenderer::create(&error, std::move(font));
   if (!renderer_) throw std::runtime_error(error);
@@ -80,7 +85,7 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   session_->ads().stageInput = [this](Engine& stage) {
     input_.writeTo(stage.input);
     // The advertisement's buttons look pressed where the press landed.
-    stage.input.ui.position = stage.input.ui.clickAt;
+    if (stage.input.ui.presses > 0) stage.input.ui.position = stage.input.ui.pressAt[0];
     dispatchUiInput(stage.scene, stage.input);
   };
 }
@@ -116,7 +121,8 @@ WindowedGame::~WindowedGame() {
 
 void WindowedGame::deliverInputs(Engine& e) {
   input_.writeTo(e.input);
-  dispatchUiInput(e.scene, e.input);  // the player's clicks reach the buttons before the script's
+  // The player's presses reach the buttons (or the egg) before the script's.
+  dispatchUiInput(e.scene, e.input);
   if (!script_->deliver(e, clock_)) error_ = script_->error();
 }
 
@@ -224,7 +230,7 @@ int runHeadlessScreenshotMain(const RunOptions& options) {
     std::string error;
     window = Window::open(config, &error);
     if (!window) throw std::runtime_error(error);
-    renderer = GlRenderer::create(&error);
+    renderer = GlRenderer::create(&error, FontAtlas::loadInBackground(assetPath(o.assetFolder, kUiFontAsset)));
     if (!renderer) throw std::runtime_error(error);
   } catch (const SceneError& e) {
     std::cerr << "eggspire: scene error: " << e.what() << '\n';

@@ -1,5 +1,5 @@
 # Checks on the tree itself, beside the unit tests: the layering of the modules, the generated
-# game scene, and (on request, with clang) the fuzz targets.
+# game scene, the kill test, and (on request, with clang) the fuzz targets.
 option(EGGSPIRE_FUZZ "Build the libFuzzer targets in fuzz/ (clang only)" OFF)
 
 if(EGGSPIRE_TESTS)
@@ -21,6 +21,12 @@ if(EGGSPIRE_TESTS)
     -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/checks/game.json
     -P ${CMAKE_CURRENT_LIST_DIR}/scene_is_current.cmake)
   set_tests_properties(game_scene_is_current PROPERTIES LABELS "tools")
+
+  # A short round of kills at random moments of play (scripts/kill_test.py takes --kills N for a
+  # long one): every value the stores acknowledged must be there at the next launch.
+  add_test(NAME kill_test COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/kill_test.py
+    --kills 20 --seed 1 --binary $<TARGET_FILE:eggspire>)
+  set_tests_properties(kill_test PROPERTIES LABELS "slow" TIMEOUT 300)
 
   # The C++ follows .clang-format; `clang-format -i` on a file mends what this finds.
   find_program(EGGSPIRE_CLANG_FORMAT clang-format)

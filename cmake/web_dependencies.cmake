@@ -23,9 +23,18 @@ eggspire_web_library(nlohmann_json::nlohmann_json INCLUDES ${inc})
 eggspire_web_library(glm::glm INCLUDES ${inc})
 eggspire_web_library(Threads::Threads)
 eggspire_web_library(SQLite::SQLite3 INCLUDES ${inc} LIBS libsqlite3.a)
-eggspire_web_library(PkgConfig::BULLET INCLUDES ${inc}/bullet
+eggspire_web_library(Bullet::Bullet INCLUDES ${inc}/bullet
   LIBS libBulletDynamics.a libBulletCollision.a libLinearMath.a)
-eggspire_web_library(PkgConfig::SDL2 INCLUDES ${inc} ${inc}/SDL2 LIBS libSDL2.a)
+eggspire_web_library(SDL2::SDL2 INCLUDES ${inc} ${inc}/SDL2 LIBS libSDL2.a)
 eggspire_web_library(PkgConfig::STB INCLUDES ${inc} LIBS libstb.a)
-eggspire_web_library(PkgConfig::CURL)
+eggspire_web_library(CURL::libcurl)
 eggspire_web_library(PkgConfig::PCRE2 INCLUDES ${inc} LIBS libpcre2-8.a DEFINES PCRE2_STATIC)
+
+# The UI font comes from the build machine's own fonts, outside the emscripten sysroot that the
+# toolchain confines searches to.
+if(NOT EXISTS "${EGGSPIRE_FONT_FILE}")
+  set(EGGSPIRE_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH "The UI font" FORCE)
+endif()
+if(NOT EXISTS "${EGGSPIRE_FONT_LICENCE}")
+  set(EGGSPIRE_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright CACHE FILEPATH "The UI font's licence" FORCE)
+endif()

@@ -1,7 +1,5 @@
 # The browser build's page: eggspire.html with its .js, .wasm and the packed assets (.data).
 set_target_properties(eggspire PROPERTIES SUFFIX ".html")
-target_compile_definitions(eggspire_app PUBLIC EGGSPIRE_ASSET_DIR="/assets")
-set(EGGSPIRE_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 target_link_options(eggspire PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
@@ -11,8 +9,11 @@ target_link_options(eggspire PRIVATE
   # SDL's sound starts through these: the browser lets it only after a touch or key.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library_functions.json
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html"
+  # The assets and the UI font, where the game looks beside its executable ("/"). The build's
+  # own assets folder links to the sources' entries, which the packer does not follow.
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "SHELL:--preload-file ${EGGSPIRE_WEB_FONT}@${EGGSPIRE_WEB_FONT}")
+  "SHELL:--preload-file ${EGGSPIRE_BUILD_FONT}@/assets/fonts/DejaVuSans.ttf")
 set_property(TARGET eggspire APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
 file(GLOB_RECURSE EGGSPIRE_ASSET_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set_property(TARGET eggspire APPEND PROPERTY LINK_DEPENDS ${EGGSPIRE_ASSET_FILES})
+add_dependencies(eggspire eggspire_assets)

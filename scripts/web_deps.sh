@@ -104,16 +104,18 @@ build_sqlite() {
 }
 
 build_stb() {
-  done_already stb && return
+  done_already stb-image && return
   step "building stb"
   # Debian ships stb's implementations compiled for the host only: the same headers, compiled here.
   local b=$cache/build/stb
   mkdir -p "$b"
   printf '%s\n' '#define STB_IMAGE_WRITE_IMPLEMENTATION' '#include <stb/stb_image_write.h>' \
-    '#define STB_TRUETYPE_IMPLEMENTATION' '#include <stb/stb_truetype.h>' >"$b/stb.c"
+    '#define STB_TRUETYPE_IMPLEMENTATION' '#include <stb/stb_truetype.h>' \
+    '#define STB_IMAGE_IMPLEMENTATION' '#include <stb/stb_image.h>' >"$b/stb.c"
   emcc -O2 -c "$b/stb.c" -o "$b/stb.o" -I"$prefix/include"
+  rm -f "$prefix/lib/libstb.a"
   emar rcs "$prefix/lib/libstb.a" "$b/stb.o"
-  mark_done stb
+  mark_done stb-image
 }
 
 missing=()

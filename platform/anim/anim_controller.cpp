@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.hpp"
+#include "platform/core/printable.hpp"
 
 namespace egg {
 
@@ -56,8 +57,9 @@ std::string escapeKey(std::string_view key) {
 std::string at(const std::string& base, std::string_view key) { return base + "/" + escapeKey(key); }
 std::string at(const std::string& base, std::size_t index) { return base + "/" + std::to_string(index); }
 
+// Paths and names come from the data: a key of control characters must not reach the log raw.
 [[noreturn]] void fail(const std::string& path, const std::string& what) {
-  throw AnimDataError((path.empty() ? std::string("(top level)") : path) + ": " + what);
+  throw AnimDataError(printable((path.empty() ? std::string("(top level)") : path) + ": " + what));
 }
 
 std::string got(const json& v) {
@@ -445,9 +447,9 @@ std::optional<std::size_t> AnimStateMachine::lookup(std::string_view name, AnimP
   if (std::find(warned_.begin(), warned_.end(), name) == warned_.end()) {
     warned_.emplace_back(name);
     const char* wanted = type == AnimParamType::Trigger ? "trigger" : "bool";
-    logLine("Animation controller " + data_->source + ": " +
-            (index ? "parameter " + inQuotes(name) + " is not a " + wanted
-                   : "no " + std::string(wanted) + " parameter " + inQuotes(name)));
+    logLine(printable("Animation controller " + data_->source + ": " +
+                      (index ? "parameter " + inQuotes(name) + " is not a " + wanted
+                             : "no " + std::string(wanted) + " parameter " + inQuotes(name))));
   }
   return std::nullopt;
 }

@@ -88,8 +88,10 @@ SettingsLayer readSettingsFile(const std::string& path, bool allowDataFolder, st
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    fault(std::string("not valid JSON: ") + e.what(), "the file is ignored");
+  } catch (const nlohmann::json::exception& e) {
+    // A syntax error or a number beyond the range of a double. The parser quotes the bytes it
+    // stopped at, whatever they are.
+    fault("not valid JSON: " + printable(e.what()), "the file is ignored");
     return {};
   }
   if (!j.is_object()) {
@@ -126,24 +128,38 @@ Settings resolveSettings(const SettingsFlags& flags, const std::string& dataFold
   if (headless) s.probeHost.clear();
   SettingsLayer named;
   if (!flags.file.empty()) named = readSettingsFile(flags.file, true);
-  if (!dataFolderFlag.empty())
+  bool perUser = false;
+  if (!dataFolderFlag.empty()) {
     s.dataFolder = dataFolderFlag;
-  else if (named.dataFolder)
+  } else if (named.dataFolder) {
     s.dataFolder = *named.dataFolder;
-  else
-    s.dataFolder = defaultDataFolder();
+  } else {
+    std::string why;
+    s.dataFolder = defaultDataFolder(&why);
+    if (s.dataFolder.empty()) throw SettingsError(why);
+    perUser = true;
+  }
 
-  const std::string own = s.dataFolder + "/" + Settings::kFileName;
-  // Anything at all under the name is read, so that a folder or a FIFO there is reported.
-  struct stat info {};
-  if (::stat(own.c_str(), &info) == 0) {
-    // The player never named this file, so a fault in it costs only the faulty values.
+  // The player's own files: anything at all under the name is read, so that a folder or a FIFO
+  // there is reported. The player never named them, so a fault costs only the faulty values.
+  auto readOwn = [&](const std::string& folder) {
+    const std::string own = folder + "/" + Settings::kFileName;
+    struct stat info {};
+    if (::stat(own.c_str(), &info) != 0) return;
     std::vector<std::string> problems;
-    SettingsLayer inFolder = readSettingsFile(own, false, &problems);
+    SettingsLayer layer = readSettingsFile(own, false, &problems);
     for (const std::string& p : problems) s.notice += (s.notice.empty() ? "" : "\n") + p;
     // The player's own file configures the played game; a headless run names its host itself.
-    if (headless) inFolder.probeHost.reset();
-    s.apply(inFolder);
+    if (headless) layer.probeHost.reset();
+    s.apply(layer);
+  };
+  // A named data folder keeps everything of the game's in it; the per-user one follows the
+  // desktop's layout, with the older settings.json beside the data still read under the new one.
+  readOwn(s.dataFolder);
+  s.logFolder = s.dataFolder;
+  if (perUser) {
+    if (const std::string config = userConfigFolder(); !config.empty() && config != s.dataFolder) readOwn(config);
+    if (std::string state = userStateFolder(); !state.empty()) s.logFolder = std::move(state);
   }
   named.dataFolder.reset();
   s.apply(named);

@@ -30,7 +30,7 @@ struct SettingsFlags {
 };
 
 struct Settings {
-  static constexpr const char* kFileName = "settings.json";  // in the data folder
+  static constexpr const char* kFileName = "settings.json";  // in the data folder and the config folder
   static constexpr size_t kMaxFileBytes = 1 << 20;           // a settings file is a few lines; more is refused unread
 
   std::string adGameId = "eggspire-android";              // the game's identifier at the ad service
@@ -38,6 +38,7 @@ struct Settings {
   std::string storePackage = "com.eggspire.game";         // the app's identifier in the app store
   std::string webPage = "https://eggspire.example.com/";  // the maker's web page
   std::string dataFolder;                                 // resolved: never empty after resolveSettings
+  std::string logFolder;  // resolved: the named data folder, else the per-user state folder
   // What was wrong with the data folder's settings.json, one line per problem; empty when nothing was.
   std::string notice;
 
@@ -55,9 +56,11 @@ SettingsLayer readSettingsFile(const std::string& path, bool allowDataFolder,
 // Checks one value; empty when it is fine, otherwise why not (without the key's name).
 std::string settingsValueProblem(const std::string& key, const std::string& value);
 
-// Built-in defaults, then the data folder's settings.json (whose faults go to Settings::notice and
-// leave the defaults in place; they never throw), then the --settings file, then the
-// flags. The data folder comes from the flag, else the --settings file, else the per-user folder.
+// Built-in defaults, then the data folder's settings.json, then (for the per-user data folder) the
+// config folder's settings.json (faults in these two go to Settings::notice and leave the values
+// below in place; they never throw), then the --settings file, then the flags. The data folder
+// comes from the flag, else the --settings file, else the per-user folder; throws SettingsError
+// when there is none.
 // Headless runs reach no host on their own: the probe host starts empty there, and only the
 // --settings file or --probe-host can name one.
 Settings resolveSettings(const SettingsFlags& flags, const std::string& dataFolderFlag, bool headless);

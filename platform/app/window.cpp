@@ -1,6 +1,7 @@
 #include "platform/app/window.hpp"
 
 #include <SDL2/SDL.h>
+#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "platform/app/application.hpp"
 #include "platform/core/log.hpp"
+#include "platform/data/asset_reader.hpp"
 #include "platform/gl/gl_api.hpp"
 #include "platform/input/sdl_input.hpp"
 
@@ -16,6 +18,7 @@ namespace egg {
 namespace {
 
 bool glLibraryLoaded = false;
+constexpr size_t kMaxIconBytes = 4 << 20;
 
 bool startVideoSystem(bool offscreen, std::string* error) {
   const char* current = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
@@ -172,6 +175,27 @@ bool Window::pumpEvents(SdlInput* input) {
     }
   }
   return !closeRequested_;
+}
+
+bool Window::setIcon(const std::string& path, std::string* why) {
+  std::string bytes;
+  if (!readAsset(path, bytes, why, kMaxIconBytes)) return false;
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                          static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+  if (!pixels) {
+    if (why) *why = "'" + path + "' is not a PNG picture: " + stbi_failure_reason();
+    return false;
+  }
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon) {
+    SDL_SetWindowIcon(window_, icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
+  } else if (why) {
+    *why = "cannot make the icon of '" + path + "': " + SDL_GetError();
+  }
+  stbi_image_free(pixels);
+  return icon != nullptr;
 }
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }

@@ -41,6 +41,9 @@ public:
   // Returns false once the window has been asked to close.
   bool pumpEvents(SdlInput* input);
   void swap();
+  // Shows the PNG at `path` (read through the asset reader) as the window's icon; false with
+  // `why` naming the file when it cannot be read or decoded.
+  bool setIcon(const std::string& path, std::string* why);
   void toggleFullscreen();
   bool fullscreen() const;
   void show();

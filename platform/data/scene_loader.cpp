@@ -1,10 +1,11 @@
 #include "platform/data/scene_loader.hpp"
 
+#include <cstdint>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "platform/core/component_registry.hpp"
+#include "platform/data/asset_reader.hpp"
 #include "platform/data/scene_error.hpp"
 #include "platform/data/scene_sections.hpp"
 
@@ -98,7 +99,8 @@ private:
     }
     if (j.contains("tag")) bp.tag = str(j["tag"], path + "/tag");
     if (j.contains("layer")) {
-      if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+      // Compared at full width: 2^32 + 3 must not pass as layer 3.
+      if (!j["layer"].is_number_integer() || j["layer"].get<int64_t>() < 0 || j["layer"].get<int64_t>() > 31)
         fail(path + "/layer", "expected an integer layer 0 to 31");
       bp.layer = j["layer"].get<int>();
     }
@@ -188,6 +190,9 @@ std::shared_ptr<const SceneData> parseSceneText(const std::string& text, const s
     throw SceneError(fileLabel, "",
                      "JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(col) + ": " +
                          e.what());
+  } catch (const json::exception& e) {
+    // Well-formed text the parser still cannot hold, such as a number beyond the range of a double.
+    throw SceneError(fileLabel, "", std::string("JSON that cannot be read: ") + e.what());
   }
   return Parser(fileLabel, root).run();
 }
@@ -198,11 +203,9 @@ SceneSectionReaders& SceneSectionReaders::instance() {
 }
 
 std::shared_ptr<const SceneData> parseSceneFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError(path, "", "cannot open the scene file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parseSceneText(ss.str(), path);
+  std::string text, why;
+  if (!readAsset(path, text, &why)) throw SceneError(path, "", "cannot open the scene file");
+  return parseSceneText(text, path);
 }
 
 }  // namespace egg

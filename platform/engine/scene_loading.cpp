@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "platform/app/freed_memory.hpp"
 #include "platform/core/background_work.hpp"
 #include "platform/core/log.hpp"
+#include "platform/data/asset_reader.hpp"
 #include "platform/data/scene_builder.hpp"
 #include "platform/data/scene_error.hpp"
 #include "platform/data/scene_loader.hpp"
@@ -60,7 +60,7 @@ struct SceneLoadQueue {
         op.progress_ = kParsedProgress;
         // One new scene a frame: the next one waits for the frame after.
         if (!op.allowSceneActivation || settings.holdActivation || swapped) break;
-        swapIn(engine, op);
+        swapIn(engine, op, !settings.waitForParse);
         swapped = true;
       }
       pending.pop_front();
@@ -75,7 +75,7 @@ struct SceneLoadQueue {
     logLine("cannot load the scene '" + op.name_ + "': " + error);
   }
 
-  static void swapIn(Engine& engine, SceneLoadOperation& op) {
+  static void swapIn(Engine& engine, SceneLoadOperation& op, bool withTimes) {
     const auto start = Clock::now();
     try {
       loadScene(engine, op.data_);
@@ -87,6 +87,10 @@ struct SceneLoadQueue {
     op.progress_ = 1.f;
     op.done_ = true;
     returnFreedMemory();
+    if (!withTimes) {
+      logLine("scene '" + op.name_ + "' in place");
+      return;
+    }
     const auto end = Clock::now();
     logLine("scene '" + op.name_ + "' in place " + std::to_string(static_cast<long>(msBetween(kProcessStart, end))) +
             " ms after start (parsed in the background in " + msText(op.parseMs_) + " ms, built in " +
@@ -122,16 +126,18 @@ SceneLoadOperation::~SceneLoadOperation() {
 void SceneLoadOperation::parse() {
   const auto start = Clock::now();
   try {
-    std::ifstream in(path_, std::ios::binary | std::ios::ate);
+    std::string why;
+    auto in = AssetReader::open(path_, &why);
     if (!in) throw SceneError(path_, "", "cannot open the scene file");
-    const auto size = static_cast<size_t>(in.tellg());
-    in.seekg(0);
+    const int64_t total = in->size();
+    if (total < 0 || total > static_cast<int64_t>(AssetReader::kMaxBytes))
+      throw SceneError(path_, "", "cannot read the scene file: its size is unknown or too large");
+    const auto size = static_cast<size_t>(total);
     std::string text(size, '\0');
     constexpr size_t kChunk = 64 * 1024;
     for (size_t at = 0; at < size; at += kChunk) {
       const size_t n = std::min(kChunk, size - at);
-      if (!in.read(text.data() + at, static_cast<std::streamsize>(n)))
-        throw SceneError(path_, "", "cannot read the scene file");
+      if (in->read(text.data() + at, n) != n) throw SceneError(path_, "", "cannot read the scene file");
       workerProgress_.store(kReadShare * static_cast<float>(at + n) / static_cast<float>(size),
                             std::memory_order_relaxed);
     }

@@ -2,8 +2,7 @@
 
 #include <stb/stb_truetype.h>
 
-#include <fstream>
-#include <iterator>
+#include "platform/data/asset_reader.hpp"
 
 #include "platform/core/background_work.hpp"
 
@@ -30,12 +29,12 @@ uint32_t nextCodePoint(std::string_view s, size_t& i) {
 bool FontAtlas::load(const std::string& ttfPath, std::string* error) {
   width_ = height_ = 0;
   bitmap_.clear();
-  std::ifstream in(ttfPath, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot read the font '" + ttfPath + "'";
+  std::string bytes, why;
+  if (!readAsset(ttfPath, bytes, &why)) {
+    if (error) *error = "cannot read the font: " + why;
     return false;
   }
-  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> ttf(bytes.begin(), bytes.end());
   stbtt_fontinfo info;
   if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
     if (error) *error = "'" + ttfPath + "' is not a TrueType font";

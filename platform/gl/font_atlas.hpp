@@ -16,20 +16,20 @@ struct GlyphQuad {
   vec2 uvMin, uvMax;  // atlas coordinates of min and max
 };
 
-// A TrueType font baked once into a single-channel bitmap (Latin-1, at a fixed pixel height)
+// A TrueType font baked once into a single-channel bitmap (Latin-1 and Latin Extended-A, at a
+// fixed pixel height)
 // and the layout of text lines with it.
 class FontAtlas {
 public:
-  static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   static constexpr float kBakePixels = 64.f;
-  static constexpr int kFirstChar = 32, kCharCount = 224;  // ' ' to 'ÿ'
+  static constexpr int kFirstChar = 32, kCharCount = 352;  // ' ' to U+017F: Latin-1 and Latin Extended-A
 
   // Reads and bakes the font; false with the reason in error.
   bool load(const std::string& ttfPath, std::string* error);
   bool loaded() const { return width_ > 0; }
 
   // Quads for `utf8` at `fontSize` (pixel height of a line), each line centred horizontally and
-  // the block centred vertically on (0, 0). Characters outside Latin-1 draw as '?'. Returns the
+  // the block centred vertically on (0, 0). Characters past Latin Extended-A draw as '?'. Returns the
   // block's size.
   vec2 layout(std::string_view utf8, float fontSize, std::vector<GlyphQuad>& out) const;
 

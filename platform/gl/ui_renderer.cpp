@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/core/log.hpp"
+#include "platform/data/asset_folder.hpp"
 #include "platform/gl/mip_chain.hpp"
 #include "platform/ui/ui_draw_list.hpp"
 
@@ -120,7 +121,7 @@ bool UiRenderer::init(std::string* error, std::future<FontAtlas::Result> font) {
   FontAtlas::Result baked;
   if (font.valid()) {
     baked = font.get();
-  } else if (baked.atlas.load(FontAtlas::kDefaultFont, &baked.error)) {
+  } else if (baked.atlas.load(assetPath(builtInAssetFolder(), kUiFontAsset), &baked.error)) {
     baked.mips = mipLevelsBelow(baked.atlas.bitmap().data(), baked.atlas.width(), baked.atlas.height(), 1);
   }
   font_ = std::move(baked.atlas);

@@ -1,6 +1,8 @@
 #include "platform/store/data_folder.hpp"
 
+#include <SDL2/SDL.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/core/printable.hpp"
 
@@ -19,13 +22,49 @@ const char* absoluteEnv(const char* name) {
   const char* v = std::getenv(name);
   return (v && v[0] == '/') ? v : nullptr;
 }
+
+std::string homeFolder() {
+  if (const char* home = absoluteEnv("HOME")) return home;
+  // Started with a cleared environment (a service, `env -i`): the system still knows the user.
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return {};
+}
+
+std::string xdgFolder(const char* variable, const char* belowHome) {
+  if (const char* base = absoluteEnv(variable)) return std::string(base) + "/eggspire";
+  const std::string home = homeFolder();
+  return home.empty() ? std::string() : home + belowHome + "/eggspire";
+}
 }  // namespace
 
-std::string defaultDataFolder() {
-  if (const char* xdg = absoluteEnv("XDG_DATA_HOME")) return std::string(xdg) + "/eggspire";
-  if (const char* home = absoluteEnv("HOME")) return std::string(home) + "/.local/share/eggspire";
-  return "./eggspire-data";
+std::string defaultDataFolder(std::string* why) {
+  // SDL's rule is the same where both variables are sane; it takes a relative or empty
+  // XDG_DATA_HOME as it stands and knows no password database, so those cases stay here.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (absoluteEnv("XDG_DATA_HOME") || (!xdg && absoluteEnv("HOME"))) {
+    if (char* pref = SDL_GetPrefPath(nullptr, "eggspire")) {
+      std::string folder = pref;
+      SDL_free(pref);
+      while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+      return folder;
+    }
+  }
+  std::string folder = xdgFolder("XDG_DATA_HOME", "/.local/share");
+  if (folder.empty() && why)
+    *why =
+        "no per-user data folder: neither XDG_DATA_HOME nor HOME is set and the user has no home folder; "
+        "name one with --data-dir";
+  return folder;
 }
+
+std::string userConfigFolder() { return xdgFolder("XDG_CONFIG_HOME", "/.config"); }
+
+std::string userStateFolder() { return xdgFolder("XDG_STATE_HOME", "/.local/state"); }
 
 bool ensureFolder(const std::string& path, std::string* error) {
   namespace fs = std::filesystem;

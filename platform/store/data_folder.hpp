@@ -4,9 +4,17 @@
 
 namespace egg {
 
-// The per-user folder for preferences, the save file and the log:
-// $XDG_DATA_HOME/eggspire, else $HOME/.local/share/eggspire, else ./eggspire-data.
-std::string defaultDataFolder();
+// The per-user folders, as the XDG rules lay them out (a relative variable is ignored, as they
+// say), each ending in /eggspire:
+// data, for preferences and the save file: SDL's pref path, $XDG_DATA_HOME/eggspire, else
+//   $HOME/.local/share/eggspire;
+// config, for settings.json: $XDG_CONFIG_HOME/eggspire, else $HOME/.config/eggspire;
+// state, for the log: $XDG_STATE_HOME/eggspire, else $HOME/.local/state/eggspire.
+// With no usable HOME the home folder is the user's entry in the password database. Empty, with
+// `why` saying what is missing, when there is no home folder either.
+std::string defaultDataFolder(std::string* why = nullptr);
+std::string userConfigFolder();
+std::string userStateFolder();
 
 // Creates `path` and any missing parents. False (with a message naming the path) when it
 // cannot be created or exists as something other than a folder.

@@ -13,6 +13,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/core/printable.hpp"
 #include "platform/store/database_files.hpp"
 #include "platform/store/storage_sync.hpp"
 
@@ -56,7 +57,8 @@ DbFailure failureOf(sqlite3* db, const std::string& prefix) {
     return f;
   }
   f.code = sqlite3_extended_errcode(db);
-  f.message = prefix + sqlite3_errmsg(db);
+  // SQLite's messages may quote names from the file.
+  f.message = prefix + printable(sqlite3_errmsg(db));
   switch (f.code & 0xff) {
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
@@ -128,7 +130,15 @@ bool decodeRow(sqlite3_stmt* st, std::string& key, PreferenceValue& v) {
   return false;
 }
 
-std::string inQuotes(const std::string& key) { return "\"" + key + "\""; }
+// A column as text; NULL reads as empty.
+std::string columnText(sqlite3_stmt* st, int column) {
+  const unsigned char* t = sqlite3_column_text(st, column);
+  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(st, column)))
+           : std::string();
+}
+
+// Names and keys read from a file go into log lines escaped.
+std::string inQuotes(const std::string& key) { return "\"" + printable(key) + "\""; }
 
 }  // namespace
 
@@ -276,12 +286,12 @@ bool PreferenceDb::check(Check& out, DbFailure& failure) {
   }
   int rc;
   while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
-    const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0));
-    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st.st, 1));
+    const std::string type = columnText(st.st, 0);
+    const std::string name = columnText(st.st, 1);
     if (type == "table" && name == "preferences") {
       table = true;
     } else if (type != "index" || name != "sqlite_autoindex_preferences_1") {
-      others += (others.empty() ? "" : ", ") + type + " " + name;
+      others += (others.empty() ? "" : ", ") + printable(type + " " + name);
     }
   }
   if (rc != SQLITE_DONE) return stop(failed());
@@ -297,8 +307,7 @@ bool PreferenceDb::check(Check& out, DbFailure& failure) {
     return stop(failed());
   }
   while ((rc = sqlite3_step(info.st)) == SQLITE_ROW) {
-    columns += (columns.empty() ? "" : ", ") +
-               std::string(reinterpret_cast<const char*>(sqlite3_column_text(info.st, 0)));
+    columns += (columns.empty() ? "" : ", ") + printable(columnText(info.st, 0));
     if (sqlite3_column_int(info.st, 1) != 0) columns += " (key)";
   }
   if (rc != SQLITE_DONE) return stop(failed());
@@ -352,8 +361,10 @@ bool PreferenceDb::quickCheck(std::string& problems, DbFailure& failure) {
   int rc;
   while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
     if (rows++ == 0) {
-      const unsigned char* t = sqlite3_column_text(st.st, 0);
-      problems = t ? reinterpret_cast<const char*>(t) : "";
+      // One row may list several problems, a line each; the log takes one line.
+      std::string text = columnText(st.st, 0);
+      for (size_t at; (at = text.find('\n')) != std::string::npos;) text.replace(at, 1, "; ");
+      problems = printable(text);
     }
   }
   if (rc != SQLITE_DONE) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/log.hpp"
+#include "platform/store/commit_log.hpp"
 #include "platform/store/database_files.hpp"
 #include "platform/store/storage_cause.hpp"
 
@@ -27,6 +28,18 @@ std::string counted(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+nlohmann::json valueJson(const PreferenceValue& v) {
+  if (v.kind == PreferenceValue::Kind::Int) return {{"int", v.i}};
+  return {{"float", v.f}};
+}
+
+template <class Rows>
+nlohmann::json rowsJson(const Rows& rows) {
+  nlohmann::json out = nlohmann::json::object();
+  for (const auto& [key, value] : rows) out[key] = valueJson(value);
+  return out;
+}
+
 }  // namespace
 
 std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::string& dbPath) {
@@ -37,10 +50,26 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::string& dbPath
   if (dbPath.empty()) {
     failure.message = "no path was given";
   } else if (store->connect(replaced, carried, failure)) {
+    store->noteOpened();
     return store;
   }
   store->holdFromStart(failure, carried);
+  store->noteOpened();
   return store;
+}
+
+void PreferenceStore::noteOpened() const {
+  CommitLog& log = CommitLog::instance();
+  if (!log.enabled()) return;
+  PreferenceRows rows;
+  DbFailure failure;
+  if (!db_) {
+    log.note("opened", path_, {{"values", rowsJson(held_)}});
+  } else if (db_->readAll(rows, failure)) {
+    log.note("opened", path_, {{"values", rowsJson(rows)}});
+  } else {
+    log.note("opened", path_, {{"values", nullptr}, {"error", failure.message}});
+  }
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::openInMemory() {
@@ -255,6 +284,8 @@ bool PreferenceStore::writeHeld() {
     nextTry_ = Clock::now() + backoff_;
     return false;
   }
+  if (CommitLog::instance().enabled())
+    CommitLog::instance().note("committed", path_, {{"clear", clearedAll_ || replaced}, {"set", rowsJson(rows)}});
   logLine("Preference store " + path_ + " can be written again" +
           (rows.empty() ? "" : "; wrote the " + counted(rows.size(), "value", "values") + " kept in memory"));
   held_.clear();
@@ -268,9 +299,19 @@ bool PreferenceStore::writeHeld() {
 bool PreferenceStore::flush() { return db_ || (writeBack_ && writeHeld()); }
 
 void PreferenceStore::write(std::string_view key, const PreferenceValue* value) {
+  CommitLog& log = CommitLog::instance();
+  const bool noting = log.enabled();
+  nlohmann::json set = nlohmann::json::object();
+  if (noting) {
+    if (value) set[std::string(key)] = valueJson(*value);
+    log.note("handed", path_, value ? nlohmann::json{{"set", set}} : nlohmann::json{{"clear", true}});
+  }
   if (db_) {
     DbFailure failure;
-    if (value ? db_->upsert(key, *value, failure) : db_->clear(failure)) return;
+    if (value ? db_->upsert(key, *value, failure) : db_->clear(failure)) {
+      if (noting) log.note("committed", path_, {{"clear", !value}, {"set", std::move(set)}});
+      return;
+    }
     holdAfterFailure(failure, value ? "write \"" + std::string(key) + "\"" : "delete every key");
   }
   if (value) {

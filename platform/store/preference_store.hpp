@@ -74,6 +74,8 @@ private:
   void write(std::string_view key, const PreferenceValue* value);  // null: every key goes
   std::optional<PreferenceValue> lookup(std::string_view key) const;
   void reportReadFailure(const DbFailure& failure, std::string_view key) const;
+  // Tells the commit log (when it is on) every value the store holds as it opens.
+  void noteOpened() const;
 
   std::string path_;
   std::unique_ptr<PreferenceDb> db_;  // null while values are held in memory

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/core/printable.hpp"
+#include "platform/store/commit_log.hpp"
 #include "platform/store/regular_file.hpp"
 #include "platform/store/storage_sync.hpp"
 
@@ -53,6 +54,17 @@ std::FILE* createFresh(const std::string& path) {
   std::FILE* f = ::fdopen(fd, "wb");
   if (!f) ::close(fd);
   return f;
+}
+
+std::string hexOf(const std::vector<uint8_t>& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (uint8_t b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
 }
 
 // The rename is only durable once the folder entry itself reaches the device.
@@ -106,6 +118,8 @@ bool writeRecordFile(const std::string& path, uint32_t typeTag, const std::vecto
   bytes.insert(bytes.end(), payload.begin(), payload.end());
   putU32(bytes, recordCrc32(bytes.data(), bytes.size()));
 
+  CommitLog& log = CommitLog::instance();
+  if (log.enabled()) log.note("handed", path, {{"record", hexOf(payload)}});
   const std::string tmp = path + ".tmp";
   std::FILE* f = createFresh(tmp);
   if (!f) return fail(sysError("cannot create", tmp));
@@ -125,6 +139,7 @@ bool writeRecordFile(const std::string& path, uint32_t typeTag, const std::vecto
     return fail(why);
   }
   syncParentFolder(path);
+  if (log.enabled()) log.note("committed", path, {{"record", hexOf(payload)}});
   storageWritten();
   return true;
 }
@@ -176,6 +191,8 @@ RecordReadResult readRecordFile(const std::string& path, uint32_t expectedType, 
                                 std::string* error) {
   auto result = [&](RecordReadResult r, const std::string& why) {
     if (error) *error = printable(path) + ": " + why;
+    if (CommitLog::instance().enabled())
+      CommitLog::instance().note("read", path, {{"record", nullptr}, {"result", describe(r)}});
     return r;
   };
   constexpr size_t kLimit = kRecordHeaderSize + kRecordMaxPayload + kRecordTrailerSize;
@@ -195,6 +212,8 @@ RecordReadResult readRecordFile(const std::string& path, uint32_t expectedType, 
                                          payload, &detail);
   if (r == RecordReadResult::Ok) {
     if (error) error->clear();
+    if (CommitLog::instance().enabled())
+      CommitLog::instance().note("read", path, {{"record", hexOf(payload)}, {"result", describe(r)}});
     return r;
   }
   return result(r, std::string(describe(r)) + ": " + detail);

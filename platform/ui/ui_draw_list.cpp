@@ -6,6 +6,7 @@
 #include "platform/core/scene.hpp"
 #include "platform/core/text_compare.hpp"
 #include "platform/input/input_state.hpp"
+#include "platform/ui/text_catalogue.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_pointer.hpp"
 
@@ -29,6 +30,7 @@ vec2 scaleOf(const GameObject& obj) {
 
 void UiDrawList::build(const Scene& scene, const InputState& input, const SpriteRegistry& sprites) {
   clear();
+  const TextCatalogue* words = scene.services().find<TextCatalogue>();
   // The button under a held pointer shows pressed, found by the same hit test a click uses.
   const Button* pressed = nullptr;
   if (input.ui.down)
@@ -71,9 +73,10 @@ void UiDrawList::build(const Scene& scene, const InputState& input, const Sprite
       // Scaled with its object after layout, as an animated "inflate" expects.
       item.scale = scaleOf(*o);
       item.fontSize = text->fontSize;
+      const std::string_view shown = words ? words->translate(text->text) : std::string_view(text->text);
       item.textBegin = static_cast<uint32_t>(text_.size());
-      item.textLength = static_cast<uint32_t>(text->text.size());
-      text_ += text->text;
+      item.textLength = static_cast<uint32_t>(shown.size());
+      text_ += shown;
     }
   }
 }

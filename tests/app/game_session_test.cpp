@@ -12,6 +12,7 @@
 #include "platform/net/null_web_service.hpp"
 #include "platform/net/web_requests.hpp"
 #include "platform/store/preference_store.hpp"
+#include "tests/support/env_override.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace egg {
@@ -34,6 +35,30 @@ TEST(GameSession, WiresEveryRealServiceIntoItsEngine) {
   EXPECT_EQ(e.settings().storePackage, "org.maker.eggs");
   EXPECT_EQ(&e.ads(), &session.ads());
   EXPECT_EQ(&e.addresses(), &session.addresses());
+}
+
+// A player's folder from before the per-user folders came from SDL is the one a launch finds: the
+// coins stored there are still there. The log goes to the state folder, not among the data.
+TEST(GameSession, FindsTheDataFolderOfEarlierLaunchesAndLogsToTheStateFolder) {
+  test::TempFolder home;
+  test::EnvOverride env;
+  env.set("HOME", home.path());
+  for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) env.set(v, std::nullopt);
+  const std::string earlier = home.file(".local/share/eggspire");
+  {
+    GameSession::Setup setup;
+    setup.dataFolder = earlier;  // as the hand-made rule named it
+    GameSession first(setup);
+    first.prefs().setInt("PlayerCurrentCoins", 77);
+    ASSERT_TRUE(first.prefs().flush());
+  }
+  std::filesystem::remove(earlier + "/eggspire.log");  // a named folder keeps its log in itself
+  GameSession::Setup setup;
+  GameSession again(setup);
+  EXPECT_EQ(again.dataFolder(), earlier);
+  EXPECT_EQ(again.prefs().getInt("PlayerCurrentCoins"), 77);
+  EXPECT_TRUE(std::filesystem::is_regular_file(home.file(".local/state/eggspire/eggspire.log")));
+  EXPECT_FALSE(std::filesystem::exists(earlier + "/eggspire.log")) << "only a named data folder holds the log";
 }
 
 TEST(GameSession, BareEngineHasStandInsOfItsOwn) {
@@ -70,6 +95,39 @@ TEST(GameSession, ALogFileThatCannotBeWrittenIsReported) {
     reported |= l == "cannot write the log file " + data.file("eggspire.log") +
                          ": not a regular file; logging to standard error only";
   EXPECT_TRUE(reported);
+}
+
+}  // namespace
+}  // namespace egg
+
+namespace egg {
+namespace {
+
+// The texts' language: a named catalogue is used, a missing one stops the launch naming those
+// there are, and a headless run is in English unless told.
+TEST(GameSession, TextsComeInTheLanguageAskedForOrEnglish) {
+  test::TempFolder data;
+  GameSession::Setup setup;
+  setup.dataFolder = data.path();
+  {
+    GameSession english(setup);
+    EXPECT_EQ(english.words().language(), "en");
+    EXPECT_EQ(english.engine().scene.services().find<TextCatalogue>(), &english.words());
+  }
+  setup.language = "fr";
+  {
+    GameSession french(setup);
+    EXPECT_EQ(french.words().language(), "fr");
+    EXPECT_EQ(french.words().translate("SHOP"), "ACHATS");
+  }
+  setup.language = "xx";
+  try {
+    GameSession none(setup);
+    ADD_FAILURE() << "a missing language started";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("--lang xx: no texts in "), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("there are: de, en, es, fr)"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

@@ -116,9 +116,16 @@ TEST(CommandLine, ValuesOutOfRangeOrOfTheWrongKindAreRefusedByName) {
        "--seconds: '604800' at a frame time of 1/1000 s takes 604800000 frames; a run takes at most 36288000 (a week "
        "at 60 a second)"},
       {{"--seed", " -5"}, "--seed: ' -5' is not a whole number from 0 to 18446744073709551615"},
+      {{"--lang", "FR"}, "--lang: 'FR' is not a language code like de (two or three small letters)"},
+      {{"--lang", "../x"}, "--lang: '../x' is not a language code like de (two or three small letters)"},
       {{"--seed", "18446744073709551616"},
        "--seed: '18446744073709551616' is not a whole number from 0 to 18446744073709551615"},
       {{"--tap", "604801"}, "--tap: '604801' is not a time " + time},
+      {{"--tap", "1:1081:5"},
+       "--tap: '1:1081:5' is not T:X:Y (T " + time +
+           ", X from 0 to 1080 and Y from 0 to 1920 reference pixels from the bottom left)"},
+      {{"--tap", "1:540"}, "--tap: '1:540' is not T:X:Y"},
+      {{"--tap", "1:540:-1"}, "--tap: '1:540:-1' is not T:X:Y"},
       {{"--at", "-1", "--screenshot", "x.png"}, "--at: '-1' is not a time " + time},
       {{"--call", "1:Level-Manager.GameStart"}, "--call: '1:Level-Manager.GameStart' is not T:Class.Method"},
       {{"--click", "1:Canvas//PlayButton"}, "--click: '1:Canvas//PlayButton' is not T:PATH"},
@@ -127,6 +134,7 @@ TEST(CommandLine, ValuesOutOfRangeOrOfTheWrongKindAreRefusedByName) {
       {{"--data-dir", ""}, "--data-dir: '' is empty: give a folder"},
       {{"--assets", ""}, "--assets: '' is empty: give a folder"},
       {{"--report", ""}, "--report: '' is empty: give a file"},
+      {{"--commit-log", ""}, "--commit-log: '' is empty: give a file"},
       {{"--trace", "", "LevelManager.gamePlaying"}, "--trace: '' is empty: give a file"},
       {{"--trace", files.file("t.jsonl"), ",,"}, "--trace: ',,' names no fields"},
       {{"--report", "a\nb"}, "--report: 'a\\x0Ab' holds a control character"},
@@ -168,6 +176,8 @@ TEST(CommandLine, ValuesAtTheEndsOfTheirRangesAreTaken) {
       {"--seed", "0"},
       {"--seed", "18446744073709551615"},
       {"--tap", "604800"},
+      {"--tap", "0:0:0"},
+      {"--tap", "604800:1080:1920"},
       {"--call", "0.5:LevelManager.GameStart"},
       {"--drag", "0:Canvas/Shop/Scroll:-100000:604800"},
       {"--drag", "1:Canvas/Shop:+40:1/2"},
@@ -219,9 +229,25 @@ TEST(CommandLine, AWindowedStartThatCannotGoOnSaysWhyWhicheverPartFails) {
 TEST(CommandLine, HelpNamesEveryFlag) {
   Result r = runGame("--help");
   EXPECT_EQ(r.code, 0);
-  for (const char* flag : {"--headless", "--scene", "--seconds", "--seed", "--dt", "--call", "--tap", "--bot",
-                           "--click", "--trace", "--report", "--data-dir", "--assets", "--help"})
+  for (const char* flag :
+       {"--headless", "--scene", "--seconds", "--seed", "--dt", "--call", "--tap", "--bot", "--click", "--trace",
+        "--report", "--commit-log", "--data-dir", "--assets", "--version", "--help"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+TEST(CommandLine, ACommitLogThatCannotBeWrittenStopsTheLaunch) {
+  test::TempFolder data;
+  const std::string log = data.file("no-such-folder/commits.jsonl");
+  Result r = runGame("--headless --seconds 1 --data-dir " + data.path() + " --commit-log " + log, "&1");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("--commit-log: cannot write '" + log + "': No such file or directory"), std::string::npos)
+      << r.out;
+}
+
+TEST(CommandLine, VersionIsTheProjectsOwn) {
+  Result r = runGame("--version");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, std::string("eggspire ") + EGGSPIRE_PROJECT_VERSION + "\n");
 }
 
 TEST(CommandLine, ReportAndTraceOfAHeadlessRun) {

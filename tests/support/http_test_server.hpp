@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +56,8 @@ public:
     bool silent = false;                   // read the request and never answer
     std::string location{};                // a Location header, for a redirect status
     bool endless = false;                  // a chunked body of `body` over and over, never ending
+    std::string raw{};                     // sent as it is instead of a reply, then the connection closes
+    std::chrono::milliseconds trickle{0};  // the whole reply one byte at a time, this long apart
   };
   using Handler = std::function<Reply(const std::string& target)>;
 
@@ -113,7 +116,7 @@ public:
     std::lock_guard lock(mutex_);
     return targets_;
   }
-  // Body bytes written to clients so far.
+  // Body bytes written to clients so far (every byte of a raw or trickled reply).
   size_t bytesSent() const { return bytesSent_.load(); }
   // Connections accepted and not yet closed (a silent reply closes when the client goes).
   int openConnections() const { return open_.load(); }
@@ -185,6 +188,10 @@ private:
       targets_.push_back(target);
     }
     Reply r = handler_(target);
+    if (!r.raw.empty()) {
+      sendAll(fd, r.raw, true);
+      return;
+    }
     if (r.silent) {
       // Stays until the client gives up or the server stops.
       while (waitReadable(fd))
@@ -198,6 +205,16 @@ private:
     else if (r.withLength)
       out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
+    if (r.trickle.count() > 0) {
+      out += r.body;
+      for (char c : out) {
+        std::unique_lock lock(mutex_);
+        if (released_.wait_for(lock, r.trickle, [&] { return stopping_; })) return;
+        lock.unlock();
+        if (!sendAll(fd, std::string_view(&c, 1), true)) return;
+      }
+      return;
+    }
     if (!sendAll(fd, out, false)) return;
     if (r.endless) {
       char size[32];

@@ -412,6 +412,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "/animators/egg/states/1/speed: expected a number at least 0, got -1"},
         BadData{R"([{"op": "add", "path": "/transitions/3/exittime", "value": 1}])",
                 "/animators/egg/transitions/3/exittime: unknown key in a transition, expected one of: from, to, "},
+        // A key of control characters shows escaped, so the log line moves no terminal cursor.
+        BadData{R"([{"op": "add", "path": "/transitions/3/\u007f\u001b[2J", "value": 1}])",
+                "/animators/egg/transitions/3/\\x7F\\x1B[2J: unknown key in a transition"},
         BadData{R"([{"op": "replace", "path": "/states", "value": []}])",
                 "/animators/egg/states: expected at least one state"},
         BadData{R"([{"op": "replace", "path": "/clips", "value": {"a/b": {"length": "long"}}}])",

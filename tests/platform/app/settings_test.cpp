@@ -17,6 +17,7 @@
 #include "app/options.hpp"
 #include "platform/app/settings.hpp"
 #include "platform/core/log.hpp"
+#include "tests/support/env_override.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace egg {
@@ -27,6 +28,35 @@ using test::TempFolder;
 void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 std::optional<RunOptions> parse(std::vector<std::string> args, std::string& error) { return parseOptions(args, error); }
+
+// The per-user folders: the config folder's settings.json over the older one beside the data,
+// the log in the state folder. A named data folder keeps all of it in itself.
+TEST(Settings, PerUserFoldersReadTheConfigFolderOverTheDataFolder) {
+  TempFolder home;
+  test::EnvOverride env;
+  env.set("HOME", home.path());
+  for (const char* v : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) env.set(v, std::nullopt);
+  const std::string data = home.file(".local/share/eggspire"), config = home.file(".config/eggspire");
+  std::filesystem::create_directories(data);
+  std::filesystem::create_directories(config);
+  write(data + "/settings.json", R"({"adGameId": "from-data", "storePackage": "org.data.game"})");
+  write(config + "/settings.json", R"({"storePackage": "org.config.game", "webPage": 3})");
+
+  const Settings s = resolveSettings({}, "", false);
+  EXPECT_EQ(s.dataFolder, data);
+  EXPECT_EQ(s.logFolder, home.file(".local/state/eggspire"));
+  EXPECT_EQ(s.adGameId, "from-data") << "the older file is still read";
+  EXPECT_EQ(s.storePackage, "org.config.game") << "the config folder's file wins";
+  EXPECT_EQ(s.webPage, Settings{}.webPage);
+  EXPECT_NE(s.notice.find("settings file '" + config + "/settings.json': key 'webPage' must be a text value"),
+            std::string::npos)
+      << s.notice;
+
+  TempFolder named;
+  const Settings own = resolveSettings({}, named.path(), false);
+  EXPECT_EQ(own.logFolder, named.path());
+  EXPECT_EQ(own.storePackage, Settings{}.storePackage) << "a named data folder reads no per-user config";
+}
 
 TEST(Settings, LaterLayersWinKeyByKey) {
   TempFolder data, elsewhere;
@@ -81,6 +111,7 @@ TEST(Settings, BadFilesInTheDataFolderAreReportedAndBadNamedFilesStop) {
   } cases[] = {
       {"{\"probeHost\": ", "not valid JSON", false},
       {"[1, 2]", "JSON object", false},
+      {R"({"adGameId": "kept", "probeHost": 1e400})", "not valid JSON", false},
       {R"({"probeHots": "x", "adGameId": "kept"})", "'probeHots'", true},
       {R"({"webPage": 3, "adGameId": "kept"})", "'webPage' must be a text value", true},
       {R"({"adGameId": "kept", "probeHost": ["a"]})", "'probeHost' must be a text value", true},
@@ -181,6 +212,14 @@ TEST(Settings, ControlCharactersInValuesAndNamesAreShownEscaped) {
   EXPECT_EQ(s.adGameId, Settings{}.adGameId) << "a control character was taken";
   EXPECT_NE(s.notice.find("'a\\x1B[2Jb' holds a control character"), std::string::npos) << s.notice;
   EXPECT_EQ(s.notice.find('\x1B'), std::string::npos) << s.notice;
+  // The JSON parser quotes the bytes it stopped at; a lone C1 byte is shown, not sent.
+  write(data.path() + "/settings.json",
+        "{\"adGameId\": \"a\x9B"
+        "2J");
+  const Settings broken = resolveSettings({}, data.path(), false);
+  EXPECT_NE(broken.notice.find("not valid JSON"), std::string::npos) << broken.notice;
+  EXPECT_NE(broken.notice.find("\\x9B"), std::string::npos) << broken.notice;
+  EXPECT_EQ(broken.notice.find('\x9B'), std::string::npos) << broken.notice;
   std::string error;
   EXPECT_FALSE(parse({"--headless", "--ad-game-id", "x\x07y"}, error));
   EXPECT_EQ(error, "--ad-game-id: 'x\\x07y' holds a control character");

@@ -317,7 +317,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"ObjectWithoutName",
                  R"({"objects": [)" OK_FIRST R"({"tag": "X"}]})",
                  {"/objects/1/name", "needs a name"}},
-        BadScene{"NoObjectsList", R"({"templates": {}})", {"/objects", "expected a list of objects"}}),
+        BadScene{"NoObjectsList", R"({"templates": {}})", {"/objects", "expected a list of objects"}},
+        BadScene{"NumberBeyondADouble",
+                 R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+                 {"JSON that cannot be read", "number overflow"}},
+        BadScene{"LayerBeyondTheIntRange",
+                 R"({"objects": [)" OK_FIRST R"({"name": "A", "layer": 4294967299}]})",
+                 {"/objects/1/layer", "expected an integer layer 0 to 31"}},
+        // Keys and bytes of the file show escaped: a terminal reading the log takes no command.
+        BadScene{"ControlCharactersInAKey",
+                 R"({"objects": [{"name": "A", "\u001b[2J": 1}]})",
+                 {"/objects/0/\\x1B[2J", "unknown key of an object"}},
+        BadScene{"BytesThatAreNotUtf8", "{\"objects\": [{\"name\": \"A\xFF\"}]}", {"syntax error", "'\"A\\xFF'"}}),
     [](const auto& info) { return std::string(info.param.name); });
 #undef OK_FIRST
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/core/log.hpp"
+#include "platform/core/printable.hpp"
 
 namespace egg {
 using egg::test::TempFolder;
@@ -416,6 +417,20 @@ TEST_F(PreferenceStoreTest, DatabaseThatIsNotOursIsMovedAsideWithItsLogFilesAndW
        },
        "2 rows this game did not write (\"Odd\", \"PlayerCurrentCoins\")",
        {{"HasCharacter02", 1}, {"FirstPlay", 0}}},
+      // What the file names goes into the log escaped, so the line moves no terminal cursor.
+      {"a key of control characters",
+       [](const std::string& p) {
+         makeOurs(p, kProgress);
+         RawDb(p).exec("INSERT INTO preferences VALUES ('Odd' || char(27) || '[2J', 7, 1)");
+       },
+       "1 row this game did not write (\"Odd\\x1B[2J\")", kProgress},
+      {"a table named with control characters",
+       [](const std::string& p) {
+         RawDb raw(p);
+         raw.exec("CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
+         raw.exec("CREATE TABLE \"notes\x07\" (body TEXT)");
+       },
+       "also holds table notes\\x07"},
       {"another database's log",
        [this](const std::string& p) {
          makeOurs(p, kProgress);
@@ -462,6 +477,8 @@ TEST_F(PreferenceStoreTest, DatabaseThatIsNotOursIsMovedAsideWithItsLogFilesAndW
     EXPECT_TRUE(fs::exists(base + "-shm"));
     EXPECT_TRUE(logged({db, base, c.reason})) << ::testing::PrintToString(Log::instance().lines());
     EXPECT_EQ(Log::instance().lines().size(), 1u);
+    // One line, whatever SQLite's integrity check or the file's own names hold.
+    for (const std::string& line : Log::instance().lines()) EXPECT_EQ(printable(line), line);
     store.reset();
 
     Log::instance().clearKept();

@@ -1,7 +1,9 @@
 #include "platform/store/record_file.hpp"
+#include "tests/support/env_override.hpp"
 #include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,46 +216,56 @@ TEST_F(RecordFileTest, DamagedFilesAreRecognised) {
   }
 }
 
-// Sets or clears environment variables for one test and puts them back afterwards.
-class EnvOverride {
-public:
-  void set(const char* name, std::optional<std::string> value) {
-    const char* old = std::getenv(name);
-    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    apply(name, value);
-  }
-  ~EnvOverride() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) apply(it->first.c_str(), it->second);
-  }
-
-private:
-  static void apply(const char* name, const std::optional<std::string>& v) {
-    if (v) {
-      ::setenv(name, v->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+// The user's home as the password database has it: where the folders go when HOME is unset.
+std::string passwdHome() {
+  const passwd* entry = ::getpwuid(::getuid());
+  return entry && entry->pw_dir ? entry->pw_dir : "";
+}
 
 TEST(DataFolder, FollowsTheXdgRules) {
+  // SDL makes the folders it names: they live in a temporary folder here.
+  TempFolder root;
+  const std::string xdg = root.file("xdg"), home = root.file("home");
   const struct {
     std::optional<std::string> xdg, home;
     std::string expected;
   } cases[] = {
-      {"/data/xdg", "/home/ann", "/data/xdg/eggspire"},
-      {std::nullopt, "/home/ann", "/home/ann/.local/share/eggspire"},
-      {"", "/home/ann", "/home/ann/.local/share/eggspire"},
-      {"relative/dir", "/home/ann", "/home/ann/.local/share/eggspire"},
-      {std::nullopt, std::nullopt, "./eggspire-data"},
-      {std::nullopt, "", "./eggspire-data"},
+      {xdg, home, xdg + "/eggspire"},
+      {std::nullopt, home, home + "/.local/share/eggspire"},
+      {"", home, home + "/.local/share/eggspire"},
+      {"relative/dir", home, home + "/.local/share/eggspire"},
+      {std::nullopt, std::nullopt, passwdHome() + "/.local/share/eggspire"},
+      {std::nullopt, "", passwdHome() + "/.local/share/eggspire"},
+      {std::nullopt, "relative/home", passwdHome() + "/.local/share/eggspire"},
   };
   for (const auto& c : cases) {
-    EnvOverride env;
+    test::EnvOverride env;
     env.set("XDG_DATA_HOME", c.xdg);
     env.set("HOME", c.home);
-    EXPECT_EQ(defaultDataFolder(), c.expected) << c.xdg.value_or("<unset>") << " / " << c.home.value_or("<unset>");
+    std::string why;
+    EXPECT_EQ(defaultDataFolder(&why), c.expected) << c.xdg.value_or("<unset>") << " / " << c.home.value_or("<unset>");
+    EXPECT_EQ(why, "");
+  }
+}
+
+TEST(DataFolder, ConfigAndStateFoldersFollowTheXdgRules) {
+  const struct {
+    const char* variable;
+    std::string (*folder)();
+    const char* belowHome;
+  } kinds[] = {{"XDG_CONFIG_HOME", userConfigFolder, "/.config/eggspire"},
+               {"XDG_STATE_HOME", userStateFolder, "/.local/state/eggspire"}};
+  for (const auto& k : kinds) {
+    test::EnvOverride env;
+    env.set("HOME", "/home/ann");
+    env.set(k.variable, "/xdg/base");
+    EXPECT_EQ(k.folder(), "/xdg/base/eggspire") << k.variable;
+    env.set(k.variable, "relative");
+    EXPECT_EQ(k.folder(), std::string("/home/ann") + k.belowHome) << k.variable;
+    env.set(k.variable, std::nullopt);
+    EXPECT_EQ(k.folder(), std::string("/home/ann") + k.belowHome) << k.variable;
+    env.set("HOME", std::nullopt);
+    EXPECT_EQ(k.folder(), passwdHome() + k.belowHome) << k.variable;
   }
 }
 
