@@ -14,7 +14,7 @@
 #include "platform/data/asset_reader.hpp"
 #include "platform/data/scene_loader.hpp"
 #include "platform/engine/scene_loading.hpp"
-#include "platform/net/web_requests.hpp"
+#include "platform/net/platform_web_service.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/render/render_world.hpp"
 #include "platform/store/commit_log.hpp"
@@ -57,9 +57,10 @@ GameSession::GameSession(const Setup& setup)
   engine_->random.reseed(setup.seed);
   engine_->dataFolder = dataFolder_;
   physics_ = std::make_unique<PhysicsWorld>(engine_->scene);
-  web_ = std::make_unique<WebRequests>();
+  auto web = std::make_unique<PlatformWebService>();
   // Headless runs send nothing to addresses from scene data.
-  web_->useSceneAddresses = !setup.headless;
+  web->useSceneAddresses = !setup.headless;
+  web_ = std::move(web);
   addresses_ = std::make_unique<AddressOpener>(!setup.headless);
   ads_ = std::make_unique<LocalAdService>(*engine_, setup.adScript);
   wireServices();

@@ -15,7 +15,7 @@ class DataFolderLock;
 class PreferenceStore;
 class RenderWorld;
 class PhysicsWorld;
-class WebRequests;
+class WebService;
 
 // One launch of the game: the data folder with its preference store and log file, the
 // registered components, and the first scene loaded. The windowed game, the headless runner
@@ -63,7 +63,7 @@ private:
   // The services wired into the engine outlive it; its worlds live in its scene and go first.
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<AddressOpener> addresses_;
-  std::unique_ptr<WebRequests> web_;
+  std::unique_ptr<WebService> web_;
   std::unique_ptr<LocalAdService> ads_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<PhysicsWorld> physics_;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/decimal_text.hpp"
+
 namespace egg {
 
 namespace {
@@ -30,13 +32,8 @@ std::optional<double> parseDecimal(std::string_view text) {
     if (skipDigits(text, i) == 0) return std::nullopt;
   }
   if (i != text.size()) return std::nullopt;
-  // from_chars takes no plus sign; the grammar above has already been checked.
-  const char* from = text.data() + (text[0] == '+' ? 1 : 0);
-  const char* end = text.data() + text.size();
-  double value = 0;
-  const auto [stop, error] = std::from_chars(from, end, value);
-  if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
-  return value;
+  // readDecimal takes no plus sign; the grammar above has already been checked.
+  return readDecimal(text.substr(text[0] == '+' ? 1 : 0));
 }
 
 std::optional<double> parseDecimalOrFraction(std::string_view text) {

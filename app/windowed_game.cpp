@@ -9,11 +9,15 @@
 #include <stdexcept>
 
 #include "app/headless_runner.hpp"
+#ifdef __EMSCRIPTEN__
+#include "app/browser_loop.hpp"
+#endif
 #include "game/game_components.hpp"
 #include "platform/app/fatal_error.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/clip_library.hpp"
 #include "platform/audio/sdl_audio_device.hpp"
+#include "platform/core/background_work.hpp"
 #include "platform/core/component_registry.hpp"
 #include "platform/core/log.hpp"
 #include "platform/data/asset_folder.hpp"
@@ -60,7 +64,7 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   // The session reads numbers from text: it starts once the video system has put the locale
   // back. Nothing on this thread logs until the session is here: the log is the session's.
   const bool video = Window::startVideo(config, &error);
-  auto session = std::async(std::launch::async, [setup] { return std::make_unique<GameSession>(setup); });
+  auto session = startBackgroundWork([setup] { return std::make_unique<GameSession>(setup); });
   if (video) window_ = Window::open(config, &error);
   session_ = session.get();  // a scene error still outranks a missing display
   script_.emplace(options_);
@@ -134,61 +138,65 @@ bool WindowedGame::takeScreenshot() {
 }
 
 int WindowedGame::run() {
-  using clock = std::chrono::steady_clock;
-  auto last = clock::now();
-  bool first = true;
-  long frames = 0;
-  std::string shownScene;
-  while (true) {
-    if (!window_->pumpEvents(&input_)) break;
-    if (window_->resizedSinceLastAsk()) engine().quality.applyExpensiveChanges();
-    const auto now = clock::now();
-    // The first frame has no previous one: give it a whole frame rather than zero time.
-    const double elapsed = first ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
-    last = now;
-    // While an advertisement covers the screen the game is suspended: no game frame, no game time.
-    Engine* ad = session_->ads().advance(elapsed) ? session_->ads().stage() : nullptr;
-    if (!ad) engine().frame(elapsed);
-    clock_ += elapsed;
-    ++frames;
-    if (!error_.empty()) break;
-    // After the frame, so the run has paused itself (the input phase saw the window go) first.
-    if (window_->backgroundedSinceLastAsk()) engine().sendToBackground();
-    const Engine& shown = ad ? *ad : engine();
-    renderer_->draw(shown.scene, shown.input, window_->drawableWidth(), window_->drawableHeight());
-    const bool shoot = !options_.screenshotFile.empty() && !screenshotTaken_ && clock_ + kEps >= options_.screenshotAt;
-    if (shoot) {
-      screenshotTaken_ = true;
-      if (!takeScreenshot()) break;
-    }
-    window_->swap();
-    if (first) {
-      logLine("first frame shown " + std::to_string(static_cast<long>(msSinceStart())) + " ms after start");
-      first = false;
-      shownScene = engine().scene.name();
-    } else if (engine().scene.name() != shownScene) {
-      // A click on what this frame shows reaches the new scene: start-up ends here for a player.
-      shownScene = engine().scene.name();
-      logLine("scene '" + std::filesystem::path(shownScene).stem().string() + "' first shown " +
-              std::to_string(static_cast<long>(msSinceStart())) + " ms after start");
-    }
-    if (options_.fpsCap > 0) {
-      Application capped = engine().app;
-      capped.targetFrameRate = std::min(capped.targetFrameRate > 0 ? capped.targetFrameRate : 60, options_.fpsCap);
-      window_->apply(capped);
-    } else {
-      window_->apply(engine().app);
-    }
-    if (engine().app.quitRequested) break;
-    if (options_.secondsGiven && clock_ + kEps >= options_.seconds) break;
-    if (shoot && !options_.secondsGiven) break;
+  while (frame()) {
     window_->waitForFrameCap();
   }
+  return finish();
+}
+
+bool WindowedGame::frame() {
+  using clock = std::chrono::steady_clock;
+  if (!window_->pumpEvents(&input_)) return false;
+  if (window_->resizedSinceLastAsk()) engine().quality.applyExpensiveChanges();
+  const auto now = clock::now();
+  // The first frame has no previous one: give it a whole frame rather than zero time.
+  const double elapsed = first_ ? 1.0 / 60.0 : std::chrono::duration<double>(now - last_).count();
+  last_ = now;
+  // While an advertisement covers the screen the game is suspended: no game frame, no game time.
+  Engine* ad = session_->ads().advance(elapsed) ? session_->ads().stage() : nullptr;
+  if (!ad) engine().frame(elapsed);
+  clock_ += elapsed;
+  ++frames_;
+  if (!error_.empty()) return false;
+  // After the frame, so the run has paused itself (the input phase saw the window go) first.
+  if (window_->backgroundedSinceLastAsk()) engine().sendToBackground();
+  const Engine& shown = ad ? *ad : engine();
+  renderer_->draw(shown.scene, shown.input, window_->drawableWidth(), window_->drawableHeight());
+  const bool shoot = !options_.screenshotFile.empty() && !screenshotTaken_ && clock_ + kEps >= options_.screenshotAt;
+  if (shoot) {
+    screenshotTaken_ = true;
+    if (!takeScreenshot()) return false;
+  }
+  window_->swap();
+  if (first_) {
+    logLine("first frame shown " + std::to_string(static_cast<long>(msSinceStart())) + " ms after start");
+    first_ = false;
+    shownScene_ = engine().scene.name();
+  } else if (engine().scene.name() != shownScene_) {
+    // A click on what this frame shows reaches the new scene: start-up ends here for a player.
+    shownScene_ = engine().scene.name();
+    logLine("scene '" + std::filesystem::path(shownScene_).stem().string() + "' first shown " +
+            std::to_string(static_cast<long>(msSinceStart())) + " ms after start");
+  }
+  if (options_.fpsCap > 0) {
+    Application capped = engine().app;
+    capped.targetFrameRate = std::min(capped.targetFrameRate > 0 ? capped.targetFrameRate : 60, options_.fpsCap);
+    window_->apply(capped);
+  } else {
+    window_->apply(engine().app);
+  }
+  if (engine().app.quitRequested) return false;
+  if (options_.secondsGiven && clock_ + kEps >= options_.seconds) return false;
+  if (shoot && !options_.secondsGiven) return false;
+  return true;
+}
+
+int WindowedGame::finish() {
   engine().quit();  // quit hooks run once, however the game ended
   rememberPlacement();
   if (clock_ > 0)
-    logLine(std::to_string(frames) + " frames in " + std::to_string(clock_) + " s (" +
-            std::to_string(static_cast<int>(frames / clock_ + 0.5)) + " a second)");
+    logLine(std::to_string(frames_) + " frames in " + std::to_string(clock_) + " s (" +
+            std::to_string(static_cast<int>(frames_ / clock_ + 0.5)) + " a second)");
   if (!error_.empty()) {
     reportFatalError(error_);
     return 2;
@@ -198,8 +206,13 @@ int WindowedGame::run() {
 
 int runWindowedMain(const RunOptions& options) {
   try {
+#ifdef __EMSCRIPTEN__
+    playInBrowser(std::make_unique<WindowedGame>(options));
+    return 0;
+#else
     WindowedGame game(options);
     return game.run();
+#endif
   } catch (const SceneError& e) {
     reportFatalError(std::string("scene error: ") + e.what());
     return 1;

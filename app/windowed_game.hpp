@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
@@ -27,6 +28,10 @@ public:
 
   // Plays until the window closes, the game quits or --seconds pass; the exit code.
   int run();
+  // One frame, for a host that runs the loop itself (a browser); false once the game is over,
+  // and then finish() gives the exit code.
+  bool frame();
+  int finish();
   Engine& engine() { return session_->engine(); }
 
 private:
@@ -45,6 +50,10 @@ private:
   SdlInput input_;
   std::optional<InputScript> script_;  // made once the session has registered the game's classes
   double clock_ = 0;
+  std::chrono::steady_clock::time_point last_;
+  bool first_ = true;
+  long frames_ = 0;
+  std::string shownScene_;
   bool screenshotTaken_ = false;
   std::string error_;
 };

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, then configures and builds it.
-# Usage: scripts/setup.sh [release|sanitize|fuzz|package]...   (default: release; fuzz only
+# Usage: scripts/setup.sh [release|sanitize|fuzz|package|web]...   (default: release; fuzz only
 # installs clang and its fuzzer runtime, scripts/fuzz.sh builds with them; package also installs
-# the Debian packaging tools and checkers: scripts/package.sh uses them)
+# the Debian packaging tools and checkers: scripts/package.sh uses them; web installs emscripten,
+# Chromium and what builds the browser's libraries, scripts/web.sh builds with them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,9 @@ packages=(build-essential cmake ninja-build pkg-config ccache python3 clang-form
 for preset in "$@"; do
   [ "$preset" != fuzz ] || packages+=(clang libclang-rt-14-dev)
   [ "$preset" != package ] || packages+=(dpkg-dev fakeroot file lintian desktop-file-utils appstream)
+  [ "$preset" != web ] || packages+=(emscripten chromium dpkg-dev tcl)
+  # The browser test's puppeteer-core comes from npm: Debian's npm where no other is installed.
+  [ "$preset" != web ] || command -v npm >/dev/null || packages+=(npm)
 done
 
 missing=()
@@ -31,7 +35,7 @@ fi
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(release)
 for preset in "${presets[@]}"; do
-  [ "$preset" != fuzz ] || continue
+  [ "$preset" != fuzz ] && [ "$preset" != web ] || continue
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 done

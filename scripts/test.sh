@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: once optimised, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then the tests whose code shares data between threads once more
-# under ThreadSanitizer; then each fuzz target for a few seconds.
+# under ThreadSanitizer; then each fuzz target for a few seconds; then the browser version in
+# headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh release sanitize
@@ -42,3 +43,6 @@ echo "ThreadSanitizer: the threaded tests pass"
 
 # A short round of every fuzz target, two at a time; scripts/fuzz.sh alone runs longer ones.
 scripts/fuzz.sh -j 2 10
+
+# The browser version, played in headless Chromium as a phone.
+scripts/web_test.sh

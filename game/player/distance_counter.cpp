@@ -1,9 +1,9 @@
 #include "game/player/distance_counter.hpp"
 
 #include <array>
-#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -22,9 +22,9 @@ void showMetres(Text* label, float metres) {
   if (!label) return;
   char buf[64];
   const double whole = static_cast<double>(std::nearbyint(metres)) + 0.0;  // + 0.0 turns -0 into 0
-  char* end = std::to_chars(buf, buf + sizeof buf - 1, whole, std::chars_format::fixed, 0).ptr;
-  *end++ = 'm';
-  label->show(std::string_view(buf, static_cast<size_t>(end - buf)));
+  // A whole number prints with no decimal point, so no locale changes it.
+  const int n = std::snprintf(buf, sizeof buf, "%.0fm", whole);
+  label->show(std::string_view(buf, n > 0 ? static_cast<size_t>(n) : 0));
 }
 
 int truncatedToInt(float v) {

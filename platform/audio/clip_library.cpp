@@ -1,5 +1,7 @@
 #include "platform/audio/clip_library.hpp"
 
+#include "platform/core/background_work.hpp"
+
 namespace egg {
 
 ClipLibrary& ClipLibrary::instance() {
@@ -50,7 +52,7 @@ std::future<void> ClipLibrary::makeAllInBackground() {
     std::lock_guard lock(mutex_);
     all = order_;
   }
-  return std::async(std::launch::async, [all = std::move(all)] {
+  return startBackgroundWork([all = std::move(all)] {
     for (Entry* e : all) make(*e);
   });
 }

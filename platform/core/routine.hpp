@@ -1,10 +1,10 @@
 #pragma once
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+#include "platform/core/coroutine_support.hpp"
 
 namespace egg {
 

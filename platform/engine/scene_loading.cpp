@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/app/freed_memory.hpp"
+#include "platform/core/background_work.hpp"
 #include "platform/core/log.hpp"
 #include "platform/data/asset_reader.hpp"
 #include "platform/data/scene_builder.hpp"
@@ -169,6 +170,8 @@ std::shared_ptr<SceneLoadOperation> SceneLoadOperation::start(Engine& engine, co
     // Reported at the end of the frame like any other failure, so callers see one behaviour.
     op->workerError_ = "'" + sceneName + "' is not a scene name";
     op->parsed_.store(true, std::memory_order_release);
+  } else if constexpr (!kBackgroundThreads) {
+    op->parse();  // no threads here: the parse is part of the frame that asks for it
   } else {
     op->worker_ = std::thread([raw = op.get()] { raw->parse(); });
   }

@@ -4,6 +4,8 @@
 
 #include "platform/data/asset_reader.hpp"
 
+#include "platform/core/background_work.hpp"
+
 namespace egg {
 
 namespace {
@@ -66,7 +68,7 @@ bool FontAtlas::load(const std::string& ttfPath, std::string* error) {
 }
 
 std::future<FontAtlas::Result> FontAtlas::loadInBackground(std::string ttfPath) {
-  return std::async(std::launch::async, [path = std::move(ttfPath)] {
+  return startBackgroundWork([path = std::move(ttfPath)] {
     Result r;
     if (r.atlas.load(path, &r.error))
       r.mips = mipLevelsBelow(r.atlas.bitmap().data(), r.atlas.width(), r.atlas.height(), 1);

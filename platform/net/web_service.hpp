@@ -34,6 +34,7 @@ public:
 private:
   friend class WebService;
   friend class WebRequests;
+  friend class FetchWebService;
   std::string url_;
   bool done_ = false;
   float progress_ = 0;

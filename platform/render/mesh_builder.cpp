@@ -1,9 +1,10 @@
 #include "platform/render/mesh_builder.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
+
+#include "platform/core/decimal_text.hpp"
 
 namespace egg {
 
@@ -249,9 +250,9 @@ std::optional<MeshSpec> parseMeshSpec(std::string_view text, int segments, std::
                 " sizes, got " + std::to_string(words.size() - 1));
   MeshSpec meshSpec = defaultMeshSpec(found->shape);
   for (size_t i = 1; i < words.size(); ++i) {
-    float v = 0;
-    auto [end, ec] = std::from_chars(words[i].data(), words[i].data() + words[i].size(), v);
-    if (ec != std::errc() || end != words[i].data() + words[i].size() || !std::isfinite(v))
+    const auto read = readDecimal(words[i]);
+    const float v = read ? static_cast<float>(*read) : 0.0f;
+    if (!read || !std::isfinite(v))
       return fail("mesh '" + std::string(found->name) + "': " + found->sizeNames[i - 1] + " '" + std::string(words[i]) +
                   "' is not a number");
     meshSpec.p[i - 1] = v;

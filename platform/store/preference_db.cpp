@@ -15,6 +15,7 @@
 
 #include "platform/core/printable.hpp"
 #include "platform/store/database_files.hpp"
+#include "platform/store/storage_sync.hpp"
 
 namespace egg {
 namespace {
@@ -480,7 +481,10 @@ bool PreferenceDb::begin(DbFailure& failure) {
 
 bool PreferenceDb::commit(DbFailure& failure) {
   ResetOnExit reset{commit_};
-  if (sqlite3_step(commit_) == SQLITE_DONE) return true;
+  if (sqlite3_step(commit_) == SQLITE_DONE) {
+    storageWritten();
+    return true;
+  }
   failure = failed();
   return false;
 }

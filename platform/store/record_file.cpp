@@ -12,6 +12,7 @@
 #include "platform/core/printable.hpp"
 #include "platform/store/commit_log.hpp"
 #include "platform/store/regular_file.hpp"
+#include "platform/store/storage_sync.hpp"
 
 namespace egg {
 namespace {
@@ -139,6 +140,7 @@ bool writeRecordFile(const std::string& path, uint32_t typeTag, const std::vecto
   }
   syncParentFolder(path);
   if (log.enabled()) log.note("committed", path, {{"record", hexOf(payload)}});
+  storageWritten();
   return true;
 }
 
