@@ -89,13 +89,15 @@ Flags:
   --at T                 game time of the screenshot in seconds (default 0: the first frame)
   --window WxH           window size in points (default 540x960); also the screenshot's size
   --settings FILE        settings file read over the data folder's settings.json: a JSON object
-                         with any of adGameId, probeHost, storePackage, webPage, dataFolder
-                         (a regular file of at most 1 MiB, as settings.json is)
+                         with any of adGameId, probeHost, storePackage, webPage, jsonLink,
+                         dataFolder (a regular file of at most 1 MiB, as settings.json is)
   --probe-host HOST      host the connectivity check asks, without a scheme (default example.com;
                          headless runs default to none, so they reach no network)
   --ad-game-id ID        the game's identifier at the ad service
   --store-package ID     the app's package identifier in the app store (the rate button)
   --web-page URL         the maker's web page, an https:// address
+  --json-link URL        the one address fetched at start, http:// or https:// (headless runs
+                         default to none; empty: no request)
   --ad OUTCOME           headless: how each shown advertisement ends: completed (default, after
                          its countdown), skipped, unknown or fail (a show failure)
   --help                 this text
@@ -239,13 +241,15 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         return refuse(a, v, "is not a size like 540x960 (16 to 16384 each way)");
       o.windowWidth = static_cast<int>(*w);
       o.windowHeight = static_cast<int>(*h);
-    } else if (a == "--probe-host" || a == "--ad-game-id" || a == "--store-package" || a == "--web-page") {
+    } else if (a == "--probe-host" || a == "--ad-game-id" || a == "--store-package" || a == "--web-page" ||
+               a == "--json-link") {
       if (!need(i, a, 1)) return std::nullopt;
       const std::string& v = args[++i];
       const char* key = a == "--probe-host"      ? "probeHost"
                         : a == "--ad-game-id"    ? "adGameId"
                         : a == "--store-package" ? "storePackage"
-                                                 : "webPage";
+                        : a == "--web-page"      ? "webPage"
+                                                 : "jsonLink";
       if (std::string why = settingsValueProblem(key, v); !why.empty()) {
         error = a + ": " + why;
         return std::nullopt;
@@ -254,7 +258,8 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
       (a == "--probe-host"      ? l.probeHost
        : a == "--ad-game-id"    ? l.adGameId
        : a == "--store-package" ? l.storePackage
-                                : l.webPage) = v;
+       : a == "--web-page"      ? l.webPage
+                                : l.jsonLink) = v;
     } else if (a == "--ad") {
       if (!need(i, a, 1)) return std::nullopt;
       auto script = adScriptNamed(args[++i]);
