@@ -87,7 +87,9 @@ Flags:
   --screenshot FILE      write a PNG of the game's view to FILE at the time given by --at; with
                          --headless it is drawn offscreen (no display needed)
   --at T                 game time of the screenshot in seconds (default 0: the first frame)
-  --window WxH           window size in points (default 540x960); also the screenshot's size
+  --window WxH           window size in points (default 540x960, or the size the window had when
+                         the game last ended); also the screenshot's size
+  --fullscreen           open fullscreen (the game otherwise opens as it was last left)
   --settings FILE        settings file read over the data folder's settings.json: a JSON object
                          with any of adGameId, probeHost, storePackage, webPage, jsonLink,
                          dataFolder (a regular file of at most 1 MiB, as settings.json is)
@@ -106,7 +108,8 @@ Times on the command line are unscaled seconds from 0 to 604800 (a week): a paus
 ends on time. Numbers are decimal (2, 0.5, 1e-3); files and folders are named, never empty.
 In the window, --seconds ends the game after that long, --call and --tap happen at their times
 on the real clock, and a --screenshot without --seconds ends the game once it is written.
-Window keys: left mouse, touch or Space tap; Escape pauses; F11 switches fullscreen.
+Window keys: left mouse, touch or Space tap; Escape pauses; F11 switches fullscreen. A game
+controller's A taps, and its Start or B pauses.
 A bad flag or value stops with a message naming the flag, the value and what is wrong with it,
 and exit code 2.
 )";
@@ -241,6 +244,9 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         return refuse(a, v, "is not a size like 540x960 (16 to 16384 each way)");
       o.windowWidth = static_cast<int>(*w);
       o.windowHeight = static_cast<int>(*h);
+      o.windowGiven = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
     } else if (a == "--probe-host" || a == "--ad-game-id" || a == "--store-package" || a == "--web-page" ||
                a == "--json-link") {
       if (!need(i, a, 1)) return std::nullopt;

@@ -60,6 +60,8 @@ struct RunOptions {
   double screenshotAt = 0;
   bool screenshotAtGiven = false;
   int windowWidth = 540, windowHeight = 960;  // points; the headless picture is this size too
+  bool windowGiven = false;                   // --window: this launch opens windowed at that size
+  bool fullscreen = false;                    // --fullscreen: this launch opens fullscreen
   SettingsFlags settings;                     // --settings FILE and the single values over it
   AdScript adScript = AdScript::Completed;    // --ad: how a headless run's advertisements end
   bool adScriptGiven = false;

@@ -9,6 +9,7 @@
 
 #include "app/headless_runner.hpp"
 #include "game/game_components.hpp"
+#include "platform/app/fatal_error.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/clip_library.hpp"
 #include "platform/audio/sdl_audio_device.hpp"
@@ -48,6 +49,9 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   WindowConfig config;
   config.width = options_.windowWidth;
   config.height = options_.windowHeight;
+  config.fullscreen = options_.fullscreen;
+  // Shown once the session has said where the player left it (the data folder is the session's).
+  config.hidden = true;
   std::string error;
   // The session reads numbers from text: it starts once the video system has put the locale
   // back. Nothing on this thread logs until the session is here: the log is the session's.
@@ -57,6 +61,7 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   session_ = session.get();  // a scene error still outranks a missing display
   script_.emplace(options_);
   if (!window_) throw std::runtime_error(error);
+  placeWindow();
   logLine("drawing with OpenGL " + window_->glDescription() + (window_->vsync() ? ", vsync on" : ", frame cap"));
   renderer_ = GlRenderer::create(&error, std::move(font));
   if (!renderer_) throw std::runtime_error(error);
@@ -74,6 +79,27 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
     stage.input.ui.position = stage.input.ui.clickAt;
     dispatchUiInput(stage.scene, stage.input);
   };
+}
+
+std::string WindowedGame::placementFile() const { return session_->dataFolder() + "/" + WindowPlacement::kFileName; }
+
+void WindowedGame::placeWindow() {
+  // The command line outranks memory, and a picture for a tool is taken at the size it asks for.
+  const bool remembered = !options_.windowGiven && !options_.fullscreen && options_.screenshotFile.empty();
+  if (remembered) {
+    std::string problem;
+    if (auto p = readWindowPlacement(placementFile(), &problem))
+      window_->place(*p);
+    else if (!problem.empty())
+      logLine(problem);
+  }
+  window_->show();
+}
+
+void WindowedGame::rememberPlacement() {
+  if (!options_.screenshotFile.empty()) return;
+  std::string why;
+  if (!writeWindowPlacement(placementFile(), window_->placement(), &why)) logLine(why);
 }
 
 WindowedGame::~WindowedGame() {
@@ -119,6 +145,8 @@ int WindowedGame::run() {
     clock_ += elapsed;
     ++frames;
     if (!error_.empty()) break;
+    // After the frame, so the run has paused itself (the input phase saw the window go) first.
+    if (window_->backgroundedSinceLastAsk()) engine().sendToBackground();
     const Engine& shown = ad ? *ad : engine();
     renderer_->draw(shown.scene, shown.input, window_->drawableWidth(), window_->drawableHeight());
     const bool shoot = !options_.screenshotFile.empty() && !screenshotTaken_ && clock_ + kEps >= options_.screenshotAt;
@@ -144,11 +172,12 @@ int WindowedGame::run() {
     window_->waitForFrameCap();
   }
   engine().quit();  // quit hooks run once, however the game ended
+  rememberPlacement();
   if (clock_ > 0)
     logLine(std::to_string(frames) + " frames in " + std::to_string(clock_) + " s (" +
             std::to_string(static_cast<int>(frames / clock_ + 0.5)) + " a second)");
   if (!error_.empty()) {
-    std::cerr << "eggspire: " << error_ << '\n';
+    reportFatalError(error_);
     return 2;
   }
   return 0;
@@ -159,10 +188,10 @@ int runWindowedMain(const RunOptions& options) {
     WindowedGame game(options);
     return game.run();
   } catch (const SceneError& e) {
-    std::cerr << "eggspire: scene error: " << e.what() << '\n';
+    reportFatalError(std::string("scene error: ") + e.what());
     return 1;
   } catch (const std::exception& e) {
-    std::cerr << "eggspire: " << e.what() << '\n';
+    reportFatalError(e.what());
     return 2;
   }
 }

@@ -32,6 +32,9 @@ public:
 private:
   void deliverInputs(Engine& e);
   bool takeScreenshot();
+  std::string placementFile() const;
+  void placeWindow();
+  void rememberPlacement();
 
   RunOptions options_;
   std::future<void> clips_;  // the sound library being made

@@ -52,6 +52,10 @@ void SaveManager::Load() {
   logLine("Game Data Loaded");
 }
 
+void SaveManager::onBackground() {
+  if (manager.get() == this) Save();
+}
+
 void SaveManager::onQuit() {
   if (manager.get() != this) return;
   Save();

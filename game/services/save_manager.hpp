@@ -14,6 +14,7 @@ public:
   void reflect(Reflector& r) override;
   void onStart() override;
   void onQuit() override;
+  void onBackground() override;
 
   void Save();
   void Load();

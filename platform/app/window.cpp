@@ -88,9 +88,15 @@ bool Window::startVideo(const WindowConfig& config, std::string* error) {
 
 std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* error) {
   if (!chooseVideoDriver(config.offscreen, error)) return nullptr;
+  // Pads plugged in now are announced as added devices in the first events; later ones as they come.
+  if (!config.offscreen && !SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    logLine(std::string("no game controllers: ") + SDL_GetError());
   std::unique_ptr<Window> w(new Window());
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
+  w->windowedWidth_ = config.width;
+  w->windowedHeight_ = config.height;
   std::string why;
   for (bool es : {true, false}) {
     setContextAttributes(es);
@@ -142,7 +148,17 @@ bool Window::pumpEvents(SdlInput* input) {
       case SDL_QUIT: closeRequested_ = true; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          resized_ = true;
+          if (!fullscreen()) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+        }
+        // A desktop window minimised is as far away as a phone app in the background.
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) backgrounded_ = true;
+        if (input) input->handle(e, mapping);  // focus and visibility matter to the input too
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        backgrounded_ = true;
+        if (input) input->handle(e, mapping);
         break;
       case SDL_KEYDOWN:
         if (!e.key.repeat &&
@@ -161,6 +177,19 @@ bool Window::pumpEvents(SdlInput* input) {
 void Window::swap() { SDL_GL_SwapWindow(window_); }
 
 bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void Window::show() { SDL_ShowWindow(window_); }
+
+WindowPlacement Window::placement() const { return {windowedWidth_, windowedHeight_, fullscreen()}; }
+
+void Window::place(const WindowPlacement& p) {
+  windowedWidth_ = p.width;
+  windowedHeight_ = p.height;
+  SDL_SetWindowSize(window_, p.width, p.height);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  if (p.fullscreen != fullscreen()) toggleFullscreen();
+  resized_ = true;
+}
 
 void Window::toggleFullscreen() {
   if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
@@ -217,6 +246,12 @@ CanvasMapping Window::canvasMapping() const {
   m.drawableSize = vec2(static_cast<float>(dw), static_cast<float>(dh));
   m.view = fitPortrait(dw, dh);
   return m;
+}
+
+bool Window::backgroundedSinceLastAsk() {
+  const bool b = backgrounded_;
+  backgrounded_ = false;
+  return b;
 }
 
 bool Window::resizedSinceLastAsk() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/app/window_placement.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/viewport.hpp"
 
@@ -18,6 +19,7 @@ struct WindowConfig {
   int width = 540, height = 960;  // points
   bool offscreen = false;         // no display needed: EGL pbuffer through SDL's offscreen driver
   bool fullscreen = false;
+  bool hidden = false;  // shown by show(), once placed where the player left it
 };
 
 // The SDL window with its GL context (GLES 3.0, else desktop GL 3.3 core), the GL entry points
@@ -41,6 +43,10 @@ public:
   void swap();
   void toggleFullscreen();
   bool fullscreen() const;
+  void show();
+  // The windowed size in points and whether it is fullscreen: what the next launch comes back to.
+  WindowPlacement placement() const;
+  void place(const WindowPlacement& p);
 
   // What the game asked for: frame rate and screen sleep. Cheap to call every frame.
   void apply(const Application& app);
@@ -54,6 +60,8 @@ public:
   bool vsync() const { return vsync_; }
   const std::string& glDescription() const { return glDescription_; }
   bool resizedSinceLastAsk();
+  // Minimised, or (on a phone) about to go to the background, since the last ask.
+  bool backgroundedSinceLastAsk();
 
 private:
   Window() = default;
@@ -62,6 +70,8 @@ private:
   bool vsync_ = false;
   bool gles_ = true;
   bool resized_ = false;
+  bool backgrounded_ = false;
+  int windowedWidth_ = 540, windowedHeight_ = 960;  // the size to come back to from fullscreen
   bool closeRequested_ = false;
   int targetFps_ = 60;
   int screenSaverState_ = -1;  // -1 not set yet, 0 may sleep, 1 never sleeps

@@ -44,6 +44,8 @@ public:
   virtual void onCollisionEnter(const Collision&) {}
   virtual void onBecameInvisible() {}
   virtual void onQuit() {}
+  // The app went to the background, where a phone may end it without a quit: keep what matters.
+  virtual void onBackground() {}
   virtual void onDestroy() {}
 
   GameObject& gameObject() const { return *object_; }

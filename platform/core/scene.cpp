@@ -262,6 +262,14 @@ void Scene::clearForLoad(bool everything) {
   delayed_.clear();
 }
 
+void Scene::sendBackground() {
+  forEachComponent(
+      [](Component& c) {
+        if (c.created_ && c.gameObject().activeInHierarchy()) c.onBackground();
+      },
+      false);
+}
+
 void Scene::sendQuit() {
   forEachComponent(
       [](Component& c) {

@@ -88,6 +88,7 @@ public:
   // Destroys every object that does not survive scene loads, now (used when a scene is replaced).
   void clearForLoad(bool everything = false);
   void sendQuit();
+  void sendBackground();
 
   void setData(std::shared_ptr<const SceneData> d) { data_ = std::move(d); }
   const SceneData* data() const { return data_.get(); }

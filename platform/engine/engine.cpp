@@ -47,6 +47,11 @@ Engine::~Engine() {
   scene.collectDestroyed();
 }
 
+void Engine::sendToBackground() {
+  scene.sendBackground();
+  prefs().flush();
+}
+
 void Engine::quit() {
   if (!quitDone_) {
     quitDone_ = true;

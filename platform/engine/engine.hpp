@@ -36,6 +36,9 @@ public:
   void frame(double elapsedSeconds);
   // Quit hooks run once, then the application is marked to quit.
   void quit();
+  // The app went to the background: background hooks run and the store writes what it holds,
+  // since a phone often ends a backgrounded app without a quit.
+  void sendToBackground();
 
   Time time;
   Random random;

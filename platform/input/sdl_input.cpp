@@ -53,19 +53,44 @@ void SdlInput::handle(const SDL_Event& e, const CanvasMapping& mapping) {
         escape_ = true;
       }
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+      pads_.handle(e);
+      if (e.type == SDL_CONTROLLERDEVICEREMOVED) padDown_ = false;  // its release will never come
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+      // Like Space, A taps for the game alone: a pad has no place on the screen to click.
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
+        padDown_ = true;
+        pressed_ = true;
+      } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START || e.cbutton.button == SDL_CONTROLLER_BUTTON_B) {
+        escape_ = true;
+      }
+      break;
+    case SDL_CONTROLLERBUTTONUP:
+      if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) padDown_ = false;
+      break;
     case SDL_KEYUP:
       if (e.key.keysym.scancode == SDL_SCANCODE_SPACE) spaceDown_ = false;
       break;
     case SDL_WINDOWEVENT:
       // A button released outside a window that lost focus never reports its release.
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) mouseDown_ = spaceDown_ = fingerDown_ = false;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) mouseDown_ = spaceDown_ = fingerDown_ = padDown_ = false;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+          e.window.event == SDL_WINDOWEVENT_HIDDEN)
+        sentAway_ = true;
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+      mouseDown_ = spaceDown_ = fingerDown_ = padDown_ = false;
+      sentAway_ = true;
       break;
     default: break;
   }
 }
 
 void SdlInput::writeTo(InputState& state) {
-  const bool held = mouseDown_ || spaceDown_ || fingerDown_;
+  const bool held = mouseDown_ || spaceDown_ || fingerDown_ || padDown_;
   state.tap.pressedThisFrame = pressed_;
   state.tap.down = held;
   state.tap.position = position_;
@@ -74,7 +99,8 @@ void SdlInput::writeTo(InputState& state) {
   state.ui.down = held;
   state.ui.position = position_;
   state.ui.escapePressedThisFrame = escape_;
-  pressed_ = escape_ = clicked_ = false;
+  state.ui.sentAwayThisFrame = sentAway_;
+  pressed_ = escape_ = clicked_ = sentAway_ = false;
 }
 
 }  // namespace egg

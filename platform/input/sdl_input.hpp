@@ -1,13 +1,15 @@
 #pragma once
 #include "platform/core/viewport.hpp"
+#include "platform/input/gamepads.hpp"
 #include "platform/input/input_state.hpp"
 
 union SDL_Event;
 
 namespace egg {
 
-// The primary pointer from SDL events: the left mouse button, a touch, or Space are the tap;
-// Escape (or a phone's back key) is the pause key. Events of one frame accumulate until
+// The primary pointer from SDL events: the left mouse button, a touch, Space or a game
+// controller's A button are the tap; Escape (or a phone's back key), and a controller's Start
+// or B, are the pause key. Events of one frame accumulate until
 // writeTo() hands them to the game and clears the per-frame flags.
 class SdlInput {
 public:
@@ -16,10 +18,12 @@ public:
   // afresh. Only mouse and touch presses click, at the place the press happened: Space is a tap
   // for the game alone, so it never presses whatever button the idle mouse rests on.
   void writeTo(InputState& state);
+  size_t gamepads() const { return pads_.count(); }
 
 private:
-  bool pressed_ = false, escape_ = false, clicked_ = false;
-  bool mouseDown_ = false, spaceDown_ = false;
+  bool pressed_ = false, escape_ = false, clicked_ = false, sentAway_ = false;
+  bool mouseDown_ = false, spaceDown_ = false, padDown_ = false;
+  Gamepads pads_;
   long long fingerId_ = -1;  // the finger that is the primary pointer while it is down
   bool fingerDown_ = false;
   vec2 position_{0.f}, clickAt_{0.f};

@@ -63,6 +63,10 @@ void dispatchUiInput(const Scene& scene, const InputState& in) {
   if (ui.escapePressedThisFrame)
     for (Button* b : scene.findAll<Button>())
       if (b->escapeKey && b->isActiveAndEnabled() && uiClickObject(scene, b->gameObject().path())) break;
+  // Through the hit test too, so the game is sent away paused exactly when its pause button could be pressed.
+  if (ui.sentAwayThisFrame)
+    for (Button* b : scene.findAll<Button>())
+      if (b->pressWhenSentAway && b->isActiveAndEnabled() && uiClickObject(scene, b->gameObject().path())) break;
 }
 
 }  // namespace egg

@@ -198,6 +198,33 @@ TEST(PauseMenu, QuitConfirmationOpensOverThePauseAndClosesBackToIt) {
   EXPECT_FALSE(s.pm->player->enabled());
 }
 
+// Sent away, a run pauses through its pause button; a second time does not resume it, and outside
+// a run nothing happens.
+TEST(PauseMenu, SendingTheGameAwayPausesARunAndNothingElse) {
+  PauseScene s;
+  auto sendAway = [&] {
+    s.engine().input.ui.sentAwayThisFrame = true;
+    dispatchUiInput(s.engine().scene, s.engine().input);
+    s.engine().input.ui.sentAwayThisFrame = false;
+  };
+  sendAway();
+  s.h.advance(0.3);
+  EXPECT_EQ(s.timeScale(), 1.f) << "in the menu";
+  EXPECT_FALSE(s.pm->isPaused);
+
+  s.startRun();
+  sendAway();
+  EXPECT_EQ(s.timeScale(), 0.f);
+  s.h.advance(0.5);
+  EXPECT_TRUE(s.pm->isPaused);
+  EXPECT_EQ(s.panelState(), "Shown");
+  sendAway();  // the pause panel covers the pause button: the resume button is never pressed
+  s.h.advance(1.6);
+  EXPECT_EQ(s.showing(), "");
+  EXPECT_TRUE(s.pm->isPaused);
+  EXPECT_EQ(s.timeScale(), 0.f);
+}
+
 // A pause with no run to resume would freeze the game for good: Resume() is refused there.
 TEST(PauseMenu, PauseAndResumeDoNothingOutsideARun) {
   PauseScene s;

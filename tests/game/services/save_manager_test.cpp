@@ -42,6 +42,23 @@ TEST(SaveManager, QuitWritesTheCoinCountAndLoadReadsItBack) {
   EXPECT_EQ(h.run->session().prefs().getInt("PlayerCurrentCoins"), 7) << "Load writes no preference";
 }
 
+// A phone often ends an app in the background without a quit: going there saves the file, and the
+// store writes what it holds.
+TEST(SaveManager, GoingToTheBackgroundSavesWithoutQuitting) {
+  GameHarness h;
+  h.start().frames(1);
+  const std::string file = h.data.file("playerInfo.dat");
+  std::filesystem::remove(file);
+  CoinCounter::coinCount = 321;
+  h.engine().sendToBackground();
+  EXPECT_FALSE(h.engine().app.quitRequested);
+  EXPECT_FALSE(h.engine().quitHooksRan());
+  ASSERT_TRUE(std::filesystem::exists(file));
+  CoinCounter::coinCount = 0;
+  h.one<SaveManager>().Load();
+  EXPECT_EQ(CoinCounter::coinCount, 321);
+}
+
 TEST(SaveManager, LoadWithoutAFileDoesNothing) {
   GameHarness h;
   h.start().frames(1);

@@ -175,6 +175,37 @@ TEST_F(GlInput, LosingFocusReleasesWhatIsHeld) {
   EXPECT_FALSE(state.tap.down);
 }
 
+// Focus lost, minimised, hidden or going to the background: each sends the game away once.
+TEST_F(GlInput, EveryWayOfLeavingTheWindowSendsTheGameAwayOnce) {
+  const Uint8 windowEvents[] = {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN};
+  for (Uint8 ev : windowEvents) {
+    SCOPED_TRACE(static_cast<int>(ev));
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = ev;
+    in.handle(e, map);
+    frame();
+    EXPECT_TRUE(state.ui.sentAwayThisFrame);
+    frame();
+    EXPECT_FALSE(state.ui.sentAwayThisFrame);
+  }
+  for (Uint32 type : {SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND}) {
+    in.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10), map);
+    SDL_Event e{};
+    e.type = type;
+    in.handle(e, map);
+    frame();
+    EXPECT_TRUE(state.ui.sentAwayThisFrame);
+    EXPECT_FALSE(state.tap.down) << "a press held as the app went away never reports its release";
+  }
+  SDL_Event gained{};
+  gained.type = SDL_WINDOWEVENT;
+  gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  in.handle(gained, map);
+  frame();
+  EXPECT_FALSE(state.ui.sentAwayThisFrame) << "coming back resumes nothing by itself";
+}
+
 TEST(GlAudioDevice, CallbackPlaysSoundsOutInRealTimeAndHandsTheMixerBack) {
   Engine e;
   const SourceId src = e.mixer.createSource();

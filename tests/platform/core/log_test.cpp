@@ -1,5 +1,6 @@
-// The log file: lines kept from before it opened are copied in; anything but a regular file in
-// its place is refused, with the reason, and never waited on.
+// The log file: lines kept from before it opened are copied in, each with the time it was written;
+// anything but a regular file in its place is refused, with the reason, and never waited on; a
+// file past its size is rotated to one older copy.
 #include "platform/core/log.hpp"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <regex>
 #include <string>
 
 #include "tests/support/temp_folder.hpp"
@@ -27,11 +28,17 @@ struct QuietLog {
   }
 };
 
+// The file's lines without their time stamps, which must each be there and well formed.
 std::string contents(const std::string& path) {
   std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string out, line;
+  static const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )");
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, stamp)) return "unstamped line: " + line;
+    out += line.substr(m.length()) + "\n";
+  }
+  return out;
 }
 
 TEST(Log, OpensOnlyARegularFileAndSaysWhyNot) {
@@ -69,6 +76,32 @@ TEST(Log, OpensOnlyARegularFileAndSaysWhyNot) {
   }
   EXPECT_EQ(contents(path), "before the file\nafter\nbefore the file\nafter\nappended\n");
   quiet.log.clearKept();
+}
+
+TEST(Log, AFileGrownPastItsSizeIsRotatedToOneOlderCopy) {
+  TempFolder dir;
+  QuietLog quiet;
+  quiet.log.clearKept();
+  quiet.log.setMaxFileBytes(1000);
+  const std::string path = dir.file("eggspire.log");
+  {
+    std::ofstream big(path);
+    big << std::string(1500, 'x') << '\n';  // left by the last launch, already too big
+  }
+  ASSERT_TRUE(quiet.log.openFile(path));
+  const std::string line(90, 'a');  // 24 bytes of time stamp and space, 91 with the newline
+  for (int i = 0; i < 30; ++i) quiet.log.line(line + std::to_string(i % 10));
+  quiet.log.closeFile();
+  quiet.log.setMaxFileBytes(Log::kDefaultMaxFileBytes);
+  quiet.log.clearKept();
+
+  EXPECT_LE(std::filesystem::file_size(path), 1000u + 115u);
+  ASSERT_TRUE(std::filesystem::exists(path + ".1"));
+  EXPECT_LE(std::filesystem::file_size(path + ".1"), 1000u + 115u) << "the launch's old file went first";
+  EXPECT_FALSE(std::filesystem::exists(path + ".2"));
+  // Nothing written in this launch is lost from the newest file: it ends on the last line.
+  const std::string last = contents(path);
+  EXPECT_EQ(last.substr(last.size() - 92), line + "9\n");
 }
 
 }  // namespace
