@@ -8,10 +8,12 @@
 #include <thread>
 
 #include "platform/app/window.hpp"
+#include "platform/app/x11_desktop.hpp"
 #include "platform/audio/sdl_audio_device.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/input/sdl_input.hpp"
 #include "platform/render/quality.hpp"
+#include "tests/support/x_server.hpp"
 
 namespace egg {
 namespace {
@@ -258,6 +260,96 @@ TEST(GlQualityLevels, MultisamplingChangesOnlyWhenApplied) {
   q.applyExpensiveChanges();
   EXPECT_EQ(q.appliedMsaaSamples(), 1);
 }
+
+// F11 and back, twice, on an X display with and without a window manager: the window as the X
+// server has it, the drawable the view is laid out in and the mode the game reports agree.
+class WindowFullscreen : public ::testing::TestWithParam<bool> {
+protected:
+  void TearDown() override {
+    if (saved_) {
+      setenv("DISPLAY", saved_->c_str(), 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+  }
+  std::optional<std::string> saved_ = std::getenv("DISPLAY") ? std::optional<std::string>(std::getenv("DISPLAY"))
+                                                             : std::nullopt;
+};
+
+struct Sizes {
+  int serverW = 0, serverH = 0, drawableW = 0, drawableH = 0;
+};
+
+// Pumps the window's events until the server and SDL agree on `w` x `h`, or 5 s have gone.
+Sizes settle(Window& window, int w, int h) {
+  Sizes s;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    window.pumpEvents(nullptr);
+    window.swap();
+    x11WindowSize(SDL_GL_GetCurrentWindow(), s.serverW, s.serverH);
+    s.drawableW = window.drawableWidth();
+    s.drawableH = window.drawableHeight();
+    if (s.serverW == w && s.serverH == h && s.drawableW == w && s.drawableH == h) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < giveUp);
+  return s;
+}
+
+TEST_P(WindowFullscreen, FullscreenAndBackShowTheWholeView) {
+  const bool withManager = GetParam();
+  const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (driver && std::string(driver) == "x11") GTEST_SKIP() << "the video system is up on another display already";
+  test::XServer x("1280x1024x24");
+  if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  setenv("DISPLAY", x.display().c_str(), 1);
+  test::ChildProcess manager;
+  if (withManager && !manager.start({"openbox"})) GTEST_SKIP() << "openbox is not installed";
+
+  std::string error;
+  WindowConfig config;
+  config.width = 540;
+  config.height = 960;
+  auto window = Window::open(config, &error);
+  ASSERT_TRUE(window) << error;
+  SDL_Window* sdl = SDL_GL_GetCurrentWindow();
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (withManager && x11WithoutWindowManager(sdl) && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(x11WithoutWindowManager(sdl), !withManager);
+
+  Sizes s = settle(*window, 540, 960);
+  ASSERT_EQ(s.serverW, 540);
+  window->resizedSinceLastAsk();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    window->toggleFullscreen();
+    s = settle(*window, 1280, 1024);
+    EXPECT_TRUE(window->fullscreen());
+    EXPECT_EQ(s.serverW, 1280) << "the window covers the screen";
+    EXPECT_EQ(s.serverH, 1024);
+    EXPECT_EQ(s.drawableW, s.serverW) << "the view is laid out in the window the server shows";
+    EXPECT_EQ(s.drawableH, s.serverH);
+    EXPECT_EQ(window->view(), fitPortrait(1280, 1024));
+    EXPECT_TRUE(window->resizedSinceLastAsk());
+
+    window->toggleFullscreen();
+    s = settle(*window, 540, 960);
+    EXPECT_FALSE(window->fullscreen());
+    EXPECT_EQ(s.serverW, 540) << "back at the windowed size";
+    EXPECT_EQ(s.serverH, 960);
+    EXPECT_EQ(s.drawableW, 540);
+    EXPECT_EQ(s.drawableH, 960);
+    EXPECT_EQ(window->view(), fitPortrait(540, 960));
+    EXPECT_TRUE(window->resizedSinceLastAsk());
+  }
+  window.reset();
+  // The video system stays up with the display it opened; this display goes with the test.
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, WindowFullscreen, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Openbox" : "None"; });
 
 }  // namespace
 }  // namespace egg
