@@ -131,7 +131,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   w->lastFrameEnd_ = SDL_GetPerformanceCounter();
   // Switched once the window exists, the same way F11 does: a window made fullscreen at
   // creation has no windowed size on an X display without a window manager.
-  if (config.fullscreen && !config.offscreen) w->toggleFullscreen();
+  if (config.fullscreen) w->toggleFullscreen();
   return w;
 }
 
