@@ -1,10 +1,16 @@
 // The devices around the GL view: the portrait layout, pointer and keys from SDL events, the
-// SDL sound device pulling the mixer, and the quality levels the renderer follows.
+// SDL sound device pulling the mixer, the quality levels the renderer follows, and fullscreen
+// and back on an X display with and without a window manager.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/app/window.hpp"
@@ -13,6 +19,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/input/sdl_input.hpp"
 #include "platform/render/quality.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "tests/support/x_server.hpp"
 
 namespace egg {
@@ -261,21 +268,6 @@ TEST(GlQualityLevels, MultisamplingChangesOnlyWhenApplied) {
   EXPECT_EQ(q.appliedMsaaSamples(), 1);
 }
 
-// F11 and back, twice, on an X display with and without a window manager: the window as the X
-// server has it, the drawable the view is laid out in and the mode the game reports agree.
-class WindowFullscreen : public ::testing::TestWithParam<bool> {
-protected:
-  void TearDown() override {
-    if (saved_) {
-      setenv("DISPLAY", saved_->c_str(), 1);
-    } else {
-      unsetenv("DISPLAY");
-    }
-  }
-  std::optional<std::string> saved_ = std::getenv("DISPLAY") ? std::optional<std::string>(std::getenv("DISPLAY"))
-                                                             : std::nullopt;
-};
-
 struct Sizes {
   int serverW = 0, serverH = 0, drawableW = 0, drawableH = 0;
 };
@@ -296,13 +288,19 @@ Sizes settle(Window& window, int w, int h) {
   return s;
 }
 
-TEST_P(WindowFullscreen, FullscreenAndBackShowTheWholeView) {
-  const bool withManager = GetParam();
-  const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
-  if (driver && std::string(driver) == "x11") GTEST_SKIP() << "the video system is up on another display already";
+constexpr const char* kCaseVariable = "EGGSPIRE_FULLSCREEN_CASE";
+
+// F11 and back, twice, on an X display of its own: the window as the X server has it, the
+// drawable the view is laid out in and the mode the game reports agree. Run by the test below in
+// a process of its own (the video system stays with its display for the process's life).
+TEST(WindowFullscreenOnX, RoundTrip) {
+  const char* which = std::getenv(kCaseVariable);
+  if (!which) GTEST_SKIP() << "run by WindowFullscreen.* in a process of its own";
+  const bool withManager = std::string(which) == "openbox";
   test::XServer x("1280x1024x24");
   if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
   setenv("DISPLAY", x.display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
   test::ChildProcess manager;
   if (withManager && !manager.start({"openbox"})) GTEST_SKIP() << "openbox is not installed";
 
@@ -343,9 +341,26 @@ TEST_P(WindowFullscreen, FullscreenAndBackShowTheWholeView) {
     EXPECT_EQ(window->view(), fitPortrait(540, 960));
     EXPECT_TRUE(window->resizedSinceLastAsk());
   }
-  window.reset();
-  // The video system stays up with the display it opened; this display goes with the test.
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// With and without a window manager.
+class WindowFullscreen : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WindowFullscreen, FullscreenAndBackShowTheWholeView) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  self[n] = 0;
+  test::TempFolder dir;
+  const std::string log = dir.file("child.log");
+  const std::string cmd = std::string(kCaseVariable) + "=" + (GetParam() ? "openbox" : "none") + " '" + self +
+                          "' --gtest_filter=WindowFullscreenOnX.RoundTrip >'" + log + "' 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::ifstream in(log);
+  const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (output.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << output;
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, WindowFullscreen, ::testing::Bool(),
