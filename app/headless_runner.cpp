@@ -10,6 +10,7 @@
 #include "platform/core/log.hpp"
 #include "platform/data/scene_builder.hpp"
 #include "platform/data/scene_error.hpp"
+#include "platform/engine/scene_loading.hpp"
 
 namespace egg {
 
@@ -68,8 +69,11 @@ json readField(const Scene& scene, const std::string& name) {
 
 HeadlessRun::HeadlessRun(const RunOptions& options)
     : options_(options), session_(std::make_unique<GameSession>(headlessSetup(options_))), script_(options_) {
+  // Background scene loads finish on a fixed frame, whatever the machine's speed.
+  sceneLoadSettings(engine()).waitForParse = true;
   engine().inputPhase = [this](Engine& e) {
     e.input.tap.pressedThisFrame = options_.bot && bot_.wantsTap(e);
+    if (options_.bot) menuBot_.pressPlay(e);
     if (!script_.deliver(e, clock_)) error_ = script_.error();
   };
   if (!options_.traceFile.empty()) {

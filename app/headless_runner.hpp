@@ -7,6 +7,7 @@
 #include "app/edge_bot.hpp"
 #include "app/game_session.hpp"
 #include "app/input_script.hpp"
+#include "app/menu_bot.hpp"
 #include "app/options.hpp"
 
 namespace egg {
@@ -39,6 +40,7 @@ private:
 
   RunOptions options_;
   EdgeBot bot_;
+  MenuBot menuBot_;  // the bot's presses on the menu
   std::unique_ptr<GameSession> session_;
   InputScript script_;  // after the session: its calls are checked against the game's classes
   double clock_ = 0;

@@ -6,9 +6,7 @@
 #include "platform/core/component_registry.hpp"
 #include "platform/core/log.hpp"
 #include "platform/engine/engine.hpp"
-#include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_pointer.hpp"
-#include "platform/ui/ui_widgets.hpp"
 
 namespace egg {
 
@@ -27,7 +25,7 @@ void sortByTime(std::vector<T>& list) {
 InputScript::InputScript(const RunOptions& options)
     : calls_(options.calls), taps_(options.taps), clicks_(options.clicks), drags_(options.drags) {
   sortByTime(calls_);
-  std::sort(taps_.begin(), taps_.end());
+  sortByTime(taps_);
   sortByTime(clicks_);
   sortByTime(drags_);
   for (auto& c : calls_) {
@@ -39,14 +37,24 @@ InputScript::InputScript(const RunOptions& options)
 }
 
 bool InputScript::deliver(Engine& engine, double clock) {
-  while (nextTap_ < taps_.size() && due(taps_[nextTap_], clock)) {
-    engine.input.tap.pressedThisFrame = true;
-    ++nextTap_;
+  while (nextTap_ < taps_.size() && due(taps_[nextTap_].at, clock)) {
+    const ScheduledTap& t = taps_[nextTap_++];
+    if (t.point)
+      uiPress(engine.scene, engine.input, *t.point);
+    else
+      engine.input.tap.pressedThisFrame = true;
   }
   while (nextClick_ < clicks_.size() && due(clicks_[nextClick_].at, clock)) {
     const ScheduledClick& c = clicks_[nextClick_++];
     std::string why;
-    if (!uiClickObject(engine.scene, c.path, &why)) logLine("click at " + std::to_string(c.at) + " s missed: " + why);
+    vec2 at;
+    // Refused as a real pointer would be: nothing is pressed.
+    if (!uiPressPoint(engine.scene, c.path, &at, &why)) {
+      logLine("click at " + std::to_string(c.at) + " s missed: " + why);
+    } else if (!uiPress(engine.scene, engine.input, at)) {
+      logLine("click at " + std::to_string(c.at) + " s on '" + c.path +
+              "' reached no button: the egg took it as a tap");
+    }
   }
   deliverDrag(engine, clock);
   while (nextCall_ < calls_.size() && due(calls_[nextCall_].at, clock)) {
@@ -69,21 +77,9 @@ void InputScript::deliverDrag(Engine& engine, double clock) {
   if (!held_) {
     if (nextDrag_ >= drags_.size() || !due(drags_[nextDrag_].at, clock)) return;
     const ScheduledDrag& d = drags_[nextDrag_++];
-    const GameObject* target = engine.scene.findByPath(d.path);
     std::string why;
     vec2 at{0.f};
-    if (!target) {
-      why = "no object at '" + d.path + "'";
-    } else if (!target->activeInHierarchy()) {
-      why = "'" + d.path + "' is not active";
-    } else {
-      at = uiRect(*target).centre;
-      const Image* hit = uiHit(engine.scene, at);
-      if (!hit || !hit->gameObject().transform().isChildOf(target->transform()))
-        why = hit ? "'" + d.path + "' is covered by '" + hit->gameObject().path() + "'"
-                  : "'" + d.path + "' takes no pointer hits";
-    }
-    if (!why.empty()) {
+    if (!uiPressPoint(engine.scene, d.path, &at, &why)) {
       logLine("drag at " + std::to_string(d.at) + " s missed: " + why);
       return;
     }

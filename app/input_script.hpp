@@ -19,8 +19,9 @@ public:
   // name, throws std::runtime_error with the message for the player.
   explicit InputScript(const RunOptions& options);
 
-  // Everything due at `clock`, in this order: taps press the game's tap, clicks go through the
-  // UI's hit test, a drag holds the UI's pointer, calls are made. False, with error(), when a
+  // Everything due at `clock`, in this order: taps press the game's tap (or, given a point, the
+  // button there), clicks go through the UI's hit test and are refused where a real pointer could
+  // not press (logged), a drag holds the UI's pointer, calls are made. False, with error(), when a
   // call does not find exactly one instance of its class; the calls after it wait.
   bool deliver(Engine& engine, double clock);
   const std::string& error() const { return error_; }
@@ -29,7 +30,7 @@ private:
   void deliverDrag(Engine& engine, double clock);
 
   std::vector<ScheduledCall> calls_;
-  std::vector<double> taps_;
+  std::vector<ScheduledTap> taps_;
   std::vector<ScheduledClick> clicks_;
   std::vector<ScheduledDrag> drags_;
   size_t nextCall_ = 0, nextTap_ = 0, nextClick_ = 0, nextDrag_ = 0;

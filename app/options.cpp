@@ -5,6 +5,7 @@
 
 #include "app/option_values.hpp"
 #include "platform/core/printable.hpp"
+#include "platform/ui/ui_layout.hpp"
 
 namespace egg {
 
@@ -68,11 +69,15 @@ Flags:
                          a fraction like 1/60 (default 1/60)
   --call T:Class.Method  call a method by name at time T; the class must have exactly one
                          instance at that moment (repeatable)
-  --tap T                press the primary pointer at time T (repeatable)
+  --tap T[:X:Y]          press the primary pointer at time T (repeatable): alone it lands where
+                         no button is, like Space; at X:Y (reference pixels of the 1080 x 1920
+                         canvas from the bottom left) a button there takes the press instead of
+                         the egg, as with a real pointer
   --bot                  a simple player taps for the egg: it jumps at the end of each platform
                          and over wall spikes coming its way
   --click T:PATH         click the UI object at scene path PATH at time T, through the same hit
-                         test a real click uses (repeatable)
+                         test a real click uses; one off screen, covered or taking no hits is
+                         not clicked and the log says why (repeatable)
   --drag T:PATH:DX:S     press the UI object at PATH at time T (through the hit test, like
                          --click), carry the pointer DX reference pixels sideways (negative:
                          to the left, at most 100000 either way) over S seconds, then let go;
@@ -177,9 +182,25 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
       o.bot = true;
     } else if (a == "--tap") {
       if (!need(i, a, 1)) return std::nullopt;
-      const auto t = parseTime(args[++i]);
-      if (!t) return refuse(a, args[i], "is not a time " + kTimeRange);
-      o.taps.push_back(*t);
+      const std::string& v = args[++i];
+      const auto first = v.find(':');
+      const auto t = parseTime(std::string_view(v).substr(0, first));
+      if (first == std::string::npos) {
+        if (!t) return refuse(a, v, "is not a time " + kTimeRange + " (or T:X:Y)");
+        o.taps.push_back({*t, std::nullopt});
+      } else {
+        const auto second = v.find(':', first + 1);
+        std::optional<double> x, y;
+        if (second != std::string::npos) {
+          x = parseDecimal(std::string_view(v).substr(first + 1, second - first - 1));
+          y = parseDecimal(std::string_view(v).substr(second + 1));
+        }
+        if (!t || !x || !y || *x < 0 || *x > kCanvasSize.x || *y < 0 || *y > kCanvasSize.y)
+          return refuse(a, v,
+                        "is not T:X:Y (T " + kTimeRange + ", X from 0 to " + whole(kCanvasSize.x) +
+                            " and Y from 0 to " + whole(kCanvasSize.y) + " reference pixels from the bottom left)");
+        o.taps.push_back({*t, vec2(static_cast<float>(*x), static_cast<float>(*y))});
+      }
     } else if (a == "--click") {
       if (!need(i, a, 1)) return std::nullopt;
       const std::string& v = args[++i];

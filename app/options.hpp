@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/app/settings.hpp"
+#include "platform/core/math.hpp"
 #include "platform/core/time.hpp"
 #include "platform/engine/local_ad_service.hpp"
 
@@ -15,6 +16,14 @@ inline constexpr double kMinFrameTime = 1.0 / 1000;           // --dt
 inline constexpr double kMaxFrameTime = Time::kMaxDelta;      // the frame loop clamps longer frames
 inline constexpr double kMaxRunFrames = kMaxRunSeconds * 60;  // a headless run: a week at 60 a second
 inline constexpr double kMaxDragDistance = 100'000;           // reference pixels
+
+// A press of the primary pointer. Without a point it lands where no button is (as Space taps);
+// with one, at canvas reference pixels from the bottom left, it meets the UI's hit test as a
+// real press there would: a button under it takes it, else it is the egg's tap.
+struct ScheduledTap {
+  double at;
+  std::optional<vec2> point;
+};
 
 struct ScheduledClick {
   double at;
@@ -47,7 +56,7 @@ struct RunOptions {
   unsigned long long seed = 1;
   double dt = 1.0 / 60.0;
   std::vector<ScheduledCall> calls;
-  std::vector<double> taps;
+  std::vector<ScheduledTap> taps;
   bool bot = false;  // the edge-jumping player taps for the egg
   std::vector<ScheduledClick> clicks;
   std::vector<ScheduledDrag> drags;

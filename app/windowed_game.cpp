@@ -76,7 +76,7 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   session_->ads().stageInput = [this](Engine& stage) {
     input_.writeTo(stage.input);
     // The advertisement's buttons look pressed where the press landed.
-    stage.input.ui.position = stage.input.ui.clickAt;
+    if (stage.input.ui.presses > 0) stage.input.ui.position = stage.input.ui.pressAt[0];
     dispatchUiInput(stage.scene, stage.input);
   };
 }
@@ -112,7 +112,8 @@ WindowedGame::~WindowedGame() {
 
 void WindowedGame::deliverInputs(Engine& e) {
   input_.writeTo(e.input);
-  dispatchUiInput(e.scene, e.input);  // the player's clicks reach the buttons before the script's
+  // The player's presses reach the buttons (or the egg) before the script's.
+  dispatchUiInput(e.scene, e.input);
   if (!script_->deliver(e, clock_)) error_ = script_->error();
 }
 

@@ -14,6 +14,9 @@
 #include "game/flow/tower_movement.hpp"
 #include "game/gameover/game_over_menu.hpp"
 #include "game/gameover/pause_menu.hpp"
+#include "game/hud/first_run_hint.hpp"
+#include "game/hud/no_ad_note.hpp"
+#include "game/hud/notice_strip.hpp"
 #include "game/player/bad_coin.hpp"
 #include "game/player/big_coin.hpp"
 #include "game/player/bomb.hpp"
@@ -48,6 +51,7 @@
 #include "game/shop/egg_select_button.hpp"
 #include "game/shop/egg_unlock_button.hpp"
 #include "game/shop/scroll_rect_snap.hpp"
+#include "game/shop/shop_button_states.hpp"
 #include "game/shop/switch_button_sprite.hpp"
 #include "game/shop/ui_character_scale.hpp"
 #include "game/shop/ui_controller.hpp"
@@ -126,6 +130,10 @@ void registerGameComponents() {
   r.add<WallFireEnemy>("WallFireEnemy");
   r.add<PlatformBrokenTrigger>("PlatformBrokenTrigger");
   r.add<PlatformFragment>("PlatformFragment");
+  r.add<FirstRunHint>("FirstRunHint");
+  r.add<NoticeStrip>("NoticeStrip");
+  r.add<NoAdNote>("NoAdNote");
+  r.add<ShopButtonStates>("ShopButtonStates");
 
   auto& f = ClassFields::instance();
   f.add("LevelManager.sfxActive", &LevelManager::sfxActive, true);

@@ -119,8 +119,11 @@ void LevelManager::onCreate() {
 void LevelManager::onFrame() {
   if (player) playerLastPosition = player->transform().localPosition();
 
+  if (inGameOverScene) playPressed_ = runBegun_ = false;
   const bool paused = pause && pause->isPaused;
-  setActive(playButton, !(gamePlaying || shopping || paused || inGameOverScene));
+  // Between the death and the game-over state the run is not over yet: the menu stays away.
+  const bool dying = runBegun_ && !gamePlaying;
+  setActive(playButton, !(gamePlaying || dying || shopping || paused || inGameOverScene));
 
   const float musicVolume = musicActive && !paused ? 1.f : 0.f;
   if (mainMusicAudioSource) mainMusicAudioSource->setVolume(musicVolume);
@@ -166,6 +169,8 @@ int LevelManager::levelFor(int total, int current) {
 void LevelManager::onPhysicsStep() { playerInLevel = levelFor(totalTowersSpawned, playerInLevel); }
 
 void LevelManager::GameReady() {
+  playPressed_ = true;
+  setHits(playButton, false);  // a second press would start a second countdown
   setActive(introCamera, false);
   setActive(followCamera, true);
 }
@@ -175,6 +180,7 @@ void LevelManager::GameStart() {
   if (player)
     if (auto* rb = player->getComponent<Rigidbody>()) rb->isKinematic = false;
   gamePlaying = true;
+  playPressed_ = runBegun_ = true;
   if (distanceCount) distanceCount->meterIncresing = true;
 }
 
@@ -270,6 +276,7 @@ Routine LevelManager::releaseEggAndUncover() {
   call(transition, "BackPanelOff");
   co_await seconds(0.5);
   inGameOverScene = false;
+  playPressed_ = runBegun_ = false;
   call(transition, "FadeOutTexture");
   setActive(playButton, true);
   co_await seconds(0.5);

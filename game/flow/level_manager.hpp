@@ -108,7 +108,14 @@ public:
 
   static int levelFor(int totalTowersSpawned, int currentLevel);
 
+  // From the press on play to the game-over state: the countdown, the run and the egg's death.
+  // The menu's panel buttons stay away all that time.
+  bool runUnderway() const { return gamePlaying || (playPressed_ && !inGameOverScene); }
+
 private:
+  bool playPressed_ = false;  // since GameReady (or GameStart), until the game-over state
+  bool runBegun_ = false;     // since GameStart, until the game-over state
+
   void placeForContinue();
   void backToMenu();
   // What a continue and a reset share: the transition covering the screen, and once the egg

@@ -69,7 +69,21 @@ void UIController::reflect(Reflector& r) {
 void UIController::onStart() { manager = scene().find<LevelManager>(); }
 
 void UIController::onFrame() {
-  if (spendCoinButton) spendCoinButton->setActive(CoinCounter::coinCount >= kCharacterPrice);
+  const bool run = manager && manager->runUnderway();
+  if (run != runButtonsAway_) putRunButtonsAway(run);
+  if (spendCoinButton) spendCoinButton->setActive(!run && CoinCounter::coinCount >= kCharacterPrice);
+}
+
+void UIController::putRunButtonsAway(bool away) {
+  runButtonsAway_ = away;
+  for (Ref<Animator>* button : {&shopButtonAnim, &videoAdsButtonAnim})
+    if (Animator* a = button->get()) a->gameObject().setActive(!away);
+  // The circle slides off on its own animation; only its hits go at once.
+  if (Animator* a = settingsMenuAnim.get())
+    if (auto* img = a->gameObject().getComponent<Image>()) img->raycastTarget = !away;
+  if (away) return;
+  ShopButtonOn();
+  AdsButtonOn();
 }
 
 void UIController::PanelDown() { startRoutine(PanelDownAnim()); }

@@ -10,7 +10,9 @@ class LevelManager;
 
 // Plays the show and hide animations of the menu's fixed pieces by firing triggers on their
 // animation controllers, opens and closes the settings sub-menu, and shows the spend-coins
-// button while the wallet can pay for a character.
+// button while the wallet can pay for a character. While a run is under way the buttons that
+// open a panel are put away (the shop, ad and spend-coins buttons hidden, the settings circle
+// taking no hits): a panel over a running run would hide the egg's death and the continue timer.
 class UIController final : public Component {
 public:
   Ref<Animator> scorePanelAnim;
@@ -67,6 +69,8 @@ public:
   Routine ShopButtonInflateAnim();
 
 private:
+  void putRunButtonsAway(bool away);
+  bool runButtonsAway_ = false;
   // The sub-buttons in the order every step handles them.
   std::array<ObjectRef*, 6> subButtons();
   Routine fire(Ref<Animator>& anim, const char* trigger);

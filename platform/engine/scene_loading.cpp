@@ -59,7 +59,7 @@ struct SceneLoadQueue {
         op.progress_ = kParsedProgress;
         // One new scene a frame: the next one waits for the frame after.
         if (!op.allowSceneActivation || settings.holdActivation || swapped) break;
-        swapIn(engine, op);
+        swapIn(engine, op, !settings.waitForParse);
         swapped = true;
       }
       pending.pop_front();
@@ -74,7 +74,7 @@ struct SceneLoadQueue {
     logLine("cannot load the scene '" + op.name_ + "': " + error);
   }
 
-  static void swapIn(Engine& engine, SceneLoadOperation& op) {
+  static void swapIn(Engine& engine, SceneLoadOperation& op, bool withTimes) {
     const auto start = Clock::now();
     try {
       loadScene(engine, op.data_);
@@ -86,6 +86,10 @@ struct SceneLoadQueue {
     op.progress_ = 1.f;
     op.done_ = true;
     returnFreedMemory();
+    if (!withTimes) {
+      logLine("scene '" + op.name_ + "' in place");
+      return;
+    }
     const auto end = Clock::now();
     logLine("scene '" + op.name_ + "' in place " + std::to_string(static_cast<long>(msBetween(kProcessStart, end))) +
             " ms after start (parsed in the background in " + msText(op.parseMs_) + " ms, built in " +

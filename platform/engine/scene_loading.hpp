@@ -61,6 +61,7 @@ struct SceneLoadSettings {
   bool holdActivation = false;
   // The end of each frame waits for parses under way, so a load finishes at the end of the frame
   // that started it whatever the machine's speed: for runs on a virtual clock that must repeat.
+  // Their log then leaves out the wall-clock times a load took.
   bool waitForParse = false;
 };
 SceneLoadSettings& sceneLoadSettings(Engine& engine);

@@ -1,21 +1,30 @@
 #pragma once
+#include <array>
+
 #include "platform/core/math.hpp"
 
 namespace egg {
 
-// The game's tap: the primary pointer (left mouse, touch or Space) pressed this frame, held, and
-// where it is.
+// The game's tap: pressed this frame, held, and where the primary pointer is. A key (Space)
+// presses it at once; a pointer press reaches it only through the UI's pass, when no button
+// takes the press.
 struct PointerTap {
   bool pressedThisFrame = false;
   bool down = false;
   vec2 position{0.f};  // reference pixels of the canvas
 };
 
-// What the UI hears: a click (a mouse or touch press, never Space) where it landed, the held
-// pointer its drags and pressed looks follow, the pause key, and the game being sent away.
+// What the UI hears: where the pointer was pressed this frame (mouse or touch, never Space), the
+// held pointer its drags and pressed looks follow, the pause key, and the game being sent away.
 struct UiInput {
-  bool clickedThisFrame = false;
-  vec2 clickAt{0.f};
+  // Presses of one frame in the order they came; more than this many in one frame are dropped.
+  static constexpr int kMaxPresses = 8;
+  std::array<vec2, kMaxPresses> pressAt{};
+  int presses = 0;
+  void addPress(const vec2& at) {
+    if (presses < kMaxPresses) pressAt[static_cast<size_t>(presses++)] = at;
+  }
+
   bool down = false;
   vec2 position{0.f};
   bool escapePressedThisFrame = false;
@@ -23,8 +32,8 @@ struct UiInput {
   bool sentAwayThisFrame = false;
 };
 
-// Refreshed in the input phase of every frame. The two records are filled side by side, so the
-// UI's pass never has to borrow the game's tap.
+// Refreshed in the input phase of every frame. The device fills both records; the UI's pass then
+// hands each press to the button under it or to the game's tap, never to both.
 struct InputState {
   PointerTap tap;
   UiInput ui;

@@ -9,10 +9,8 @@ void SdlInput::handle(const SDL_Event& e, const CanvasMapping& mapping) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       mouseDown_ = true;
-      pressed_ = true;
       position_ = mapping.fromWindowPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      if (!clicked_) clickAt_ = position_;
-      clicked_ = true;
+      presses_.addPress(position_);
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -24,15 +22,13 @@ void SdlInput::handle(const SDL_Event& e, const CanvasMapping& mapping) {
       position_ = mapping.fromWindowPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       break;
     case SDL_FINGERDOWN:
-      // A second finger is another tap, but the first one stays the pointer that is held.
-      pressed_ = true;
+      // A second finger is another press, but the first one stays the pointer that is held.
       if (!fingerDown_) {
         fingerDown_ = true;
         fingerId_ = static_cast<long long>(e.tfinger.fingerId);
         position_ = mapping.fromNormalized(e.tfinger.x, e.tfinger.y);
       }
-      if (!clicked_) clickAt_ = mapping.fromNormalized(e.tfinger.x, e.tfinger.y);
-      clicked_ = true;
+      presses_.addPress(mapping.fromNormalized(e.tfinger.x, e.tfinger.y));
       break;
     case SDL_FINGERMOTION:
       if (fingerDown_ && static_cast<long long>(e.tfinger.fingerId) == fingerId_)
@@ -48,7 +44,7 @@ void SdlInput::handle(const SDL_Event& e, const CanvasMapping& mapping) {
       if (e.key.repeat) break;
       if (e.key.keysym.scancode == SDL_SCANCODE_SPACE) {
         spaceDown_ = true;
-        pressed_ = true;
+        keyTapped_ = true;
       } else if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
         escape_ = true;
       }
@@ -62,7 +58,7 @@ void SdlInput::handle(const SDL_Event& e, const CanvasMapping& mapping) {
       // Like Space, A taps for the game alone: a pad has no place on the screen to click.
       if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
         padDown_ = true;
-        pressed_ = true;
+        keyTapped_ = true;
       } else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START || e.cbutton.button == SDL_CONTROLLER_BUTTON_B) {
         escape_ = true;
       }
@@ -91,16 +87,17 @@ void SdlInput::handle(const SDL_Event& e, const CanvasMapping& mapping) {
 
 void SdlInput::writeTo(InputState& state) {
   const bool held = mouseDown_ || spaceDown_ || fingerDown_ || padDown_;
-  state.tap.pressedThisFrame = pressed_;
+  state.tap.pressedThisFrame = keyTapped_;
   state.tap.down = held;
   state.tap.position = position_;
-  state.ui.clickedThisFrame = clicked_;
-  state.ui.clickAt = clickAt_;
+  state.ui.pressAt = presses_.pressAt;
+  state.ui.presses = presses_.presses;
   state.ui.down = held;
   state.ui.position = position_;
   state.ui.escapePressedThisFrame = escape_;
   state.ui.sentAwayThisFrame = sentAway_;
-  pressed_ = escape_ = clicked_ = sentAway_ = false;
+  keyTapped_ = escape_ = sentAway_ = false;
+  presses_.presses = 0;
 }
 
 }  // namespace egg

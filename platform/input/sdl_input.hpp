@@ -7,26 +7,28 @@ union SDL_Event;
 
 namespace egg {
 
-// The primary pointer from SDL events: the left mouse button, a touch, Space or a game
-// controller's A button are the tap; Escape (or a phone's back key), and a controller's Start
-// or B, are the pause key. Events of one frame accumulate until
-// writeTo() hands them to the game and clears the per-frame flags.
+// The primary pointer from SDL events: the left mouse button and touches are pointer presses,
+// Space and a game controller's A button are the tap; Escape (or a phone's back key), and a
+// controller's Start or B, are the pause key. Events of one frame accumulate until writeTo()
+// hands them to the game and clears the per-frame flags.
 class SdlInput {
 public:
   void handle(const SDL_Event& e, const CanvasMapping& mapping);
   // Copies the state into the game's tap and the UI's pointer and starts the next frame's flags
-  // afresh. Only mouse and touch presses click, at the place the press happened: Space is a tap
-  // for the game alone, so it never presses whatever button the idle mouse rests on.
+  // afresh. Mouse and touch presses go to the UI at the place each happened, and become taps
+  // only where no button takes them (dispatchUiInput); Space is a tap for the game alone, so it
+  // never presses whatever button the idle mouse rests on.
   void writeTo(InputState& state);
   size_t gamepads() const { return pads_.count(); }
 
 private:
-  bool pressed_ = false, escape_ = false, clicked_ = false, sentAway_ = false;
+  UiInput presses_;  // only its presses are used
+  bool keyTapped_ = false, escape_ = false, sentAway_ = false;
   bool mouseDown_ = false, spaceDown_ = false, padDown_ = false;
   Gamepads pads_;
   long long fingerId_ = -1;  // the finger that is the primary pointer while it is down
   bool fingerDown_ = false;
-  vec2 position_{0.f}, clickAt_{0.f};
+  vec2 position_{0.f};
 };
 
 }  // namespace egg

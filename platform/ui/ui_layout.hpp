@@ -11,9 +11,10 @@ class GameObject;
 struct UiRect {
   vec2 centre{0.f};
   vec2 size{0.f};
+  // A rect shrunk to nothing (a button scaled away) holds no point.
   bool contains(const vec2& p) const {
-    return p.x >= centre.x - size.x * 0.5f && p.x <= centre.x + size.x * 0.5f && p.y >= centre.y - size.y * 0.5f &&
-           p.y <= centre.y + size.y * 0.5f;
+    return size.x > 0.f && size.y > 0.f && p.x >= centre.x - size.x * 0.5f && p.x <= centre.x + size.x * 0.5f &&
+           p.y >= centre.y - size.y * 0.5f && p.y <= centre.y + size.y * 0.5f;
   }
 };
 

@@ -1,5 +1,8 @@
 #include "platform/ui/ui_pointer.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/scene.hpp"
 #include "platform/input/input_state.hpp"
 #include "platform/ui/ui_click_sound.hpp"
@@ -8,7 +11,14 @@
 
 namespace egg {
 
+namespace {
+bool onCanvas(const vec2& p) { return p.x >= 0.f && p.y >= 0.f && p.x <= kCanvasSize.x && p.y <= kCanvasSize.y; }
+
+std::string pixels(float v) { return std::to_string(std::lround(v)); }
+}  // namespace
+
 Image* uiHit(const Scene& scene, const vec2& p) {
+  if (!onCanvas(p)) return nullptr;
   Image* top = nullptr;
   for (auto& o : scene.objects()) {
     if (!o->alive() || !o->activeInHierarchy()) continue;
@@ -37,29 +47,57 @@ bool uiClickAt(const Scene& scene, const vec2& p) {
   return true;
 }
 
-bool uiClickObject(const Scene& scene, const std::string& path, std::string* why) {
-  GameObject* target = scene.findByPath(path);
-  if (!target) {
-    if (why) *why = "no object at '" + path + "'";
-    return false;
-  }
-  if (!target->activeInHierarchy()) {
-    if (why) *why = "'" + path + "' is not active";
-    return false;
-  }
-  Image* hit = uiHit(scene, uiRect(*target).centre);
-  if (!hit || !(hit->gameObject().transform().isChildOf(target->transform()))) {
-    if (why)
-      *why = hit ? "'" + path + "' is covered by '" + hit->gameObject().path() + "'"
-                 : "'" + path + "' takes no pointer hits";
-    return false;
-  }
-  return uiClickAt(scene, uiRect(*target).centre);
+Button* uiPress(const Scene& scene, InputState& input, const vec2& p) {
+  Image* hit = uiHit(scene, p);
+  Button* b = hit ? uiButtonOver(&hit->gameObject()) : nullptr;
+  if (b)
+    b->Click();
+  else
+    input.tap.pressedThisFrame = true;
+  return b;
 }
 
-void dispatchUiInput(const Scene& scene, const InputState& in) {
-  const UiInput& ui = in.ui;
-  if (ui.clickedThisFrame) uiClickAt(scene, ui.clickAt);
+bool uiPressPoint(const Scene& scene, const std::string& path, vec2* at, std::string* why) {
+  if (const GameObject* target = scene.findByPath(path)) return uiPressPoint(scene, *target, at, why);
+  if (why) *why = "no object at '" + path + "'";
+  return false;
+}
+
+bool uiPressPoint(const Scene& scene, const GameObject& target, vec2* at, std::string* why) {
+  auto refuse = [&](const std::string& reason) {
+    if (why) *why = "'" + target.path() + "' " + reason;
+    return false;
+  };
+  if (!target.activeInHierarchy()) return refuse("is not active");
+  const UiRect r = uiRect(target);
+  if (!(r.size.x > 0.f && r.size.y > 0.f)) return refuse("has no size on screen");
+  const vec2 low = glm::max(r.centre - r.size * 0.5f, vec2(0.f));
+  const vec2 high = glm::min(r.centre + r.size * 0.5f, kCanvasSize);
+  if (low.x > high.x || low.y > high.y)
+    return refuse("is off screen (its centre at " + pixels(r.centre.x) + ", " + pixels(r.centre.y) +
+                  " lies outside the " + pixels(kCanvasSize.x) + " x " + pixels(kCanvasSize.y) + " canvas)");
+  const vec2 p = (low + high) * 0.5f;
+  const Image* hit = uiHit(scene, p);
+  if (!hit) return refuse("takes no pointer hits");
+  if (!hit->gameObject().transform().isChildOf(target.transform()))
+    return refuse("is covered by '" + hit->gameObject().path() + "'");
+  if (at) *at = p;
+  return true;
+}
+
+bool uiClickObject(const Scene& scene, const std::string& path, std::string* why) {
+  vec2 p;
+  if (!uiPressPoint(scene, path, &p, why)) return false;
+  if (uiClickAt(scene, p)) return true;
+  if (why) *why = "'" + path + "' has no button to press";
+  return false;
+}
+
+void dispatchUiInput(const Scene& scene, InputState& in) {
+  UiInput& ui = in.ui;
+  // Each press meets the screen as the presses before it left it.
+  for (int i = 0; i < ui.presses; ++i) uiPress(scene, in, ui.pressAt[static_cast<size_t>(i)]);
+  ui.presses = 0;
   if (ui.escapePressedThisFrame)
     for (Button* b : scene.findAll<Button>())
       if (b->escapeKey && b->isActiveAndEnabled() && uiClickObject(scene, b->gameObject().path())) break;

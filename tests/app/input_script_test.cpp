@@ -101,7 +101,9 @@ protected:
 
 TEST_F(InputScriptCanvas, EachInputFallsDueInTheFirstFrameItsTimeHasComeInTimeOrder) {
   RunOptions o;
-  o.taps = {0.25, 0.1, 0.0, 0.1};  // the two at 0.1 are one tap of one frame
+  // The two at 0.1 are one tap of one frame; a tap with a point meets the hit test: on the
+  // target it is the button's, beside it the egg's.
+  o.taps = {{0.25, {}}, {0.1, {}}, {0.0, {}}, {0.1, {}}, {0.9, vec2(10, 10)}, {0.8, vec2(540, 960)}};
   o.calls = {{0.3, "ScriptTarget", "Call"}, {0.05, "ScriptTarget", "Call"}, {0.05, "ScriptTarget", "Call"}};
   o.clicks = {{0.2, "Canvas/Target"}, {0.1, "Canvas/Nope"}};
   // The second drag falls due while the first is held: it starts once that one lets go.
@@ -116,12 +118,38 @@ TEST_F(InputScriptCanvas, EachInputFallsDueInTheFirstFrameItsTimeHasComeInTimeOr
       {false, 1, 3, true, 590},   // 0.5: carried evenly
       {false, 1, 3, false, 640},  // 0.6: let go where it ends
       {false, 1, 3, true, 540},   // 0.7: the waiting drag
-      {false, 1, 3, false, 490},  // 0.8: no seconds: let go at once
-      {false, 1, 3, false, 490},
+      {false, 2, 3, false, 490},  // 0.8: no seconds: let go at once; the tap on the target
+      {true, 2, 3, false, 490},   // 0.9: the tap beside it
   };
   EXPECT_EQ(play(script, static_cast<int>(expected.size())), expected);
   EXPECT_TRUE(logged("click at 0.100000 s missed: no object at 'Canvas/Nope'"));
   EXPECT_TRUE(logged("drag at 0.050000 s missed: no object at 'Canvas/Nope'"));
+}
+
+// A scripted click is refused where a real pointer could not press, and says why in the log; one
+// on an image that is no button is the egg's tap, as a finger there would be.
+TEST_F(InputScriptCanvas, AClickOffScreenOrCoveredIsRefusedAndLogged) {
+  GameObject& low = e.scene.createObject("Low", e.scene.findByPath("Canvas"));
+  low.addComponent<RectTransform>().anchoredPosition = vec2(0, -1260);  // centre at y -300
+  low.addComponent<Image>();
+  low.addComponent<Button>().onClick = e.scene.findByPath("Canvas/Target")->getComponent<Button>()->onClick;
+  GameObject& cover = e.scene.createObject("Cover", e.scene.findByPath("Canvas"));
+  cover.addComponent<RectTransform>().size = vec2(50, 50);
+  cover.addComponent<Image>();
+  RunOptions o;
+  o.clicks = {{0.0, "Canvas/Low"}, {0.1, "Canvas/Target"}, {0.2, "Canvas/Cover"}};
+  InputScript script(o);
+  const std::vector<Seen> expected = {
+      {false, 0, 0, false, 0},  // refused: nothing pressed
+      {false, 0, 0, false, 0},  // refused: the cover takes the press at the target's centre
+      {true, 0, 0, false, 0},   // the cover is pressed: no button, so a tap
+  };
+  EXPECT_EQ(play(script, 3), expected);
+  EXPECT_TRUE(logged(
+      "click at 0.000000 s missed: 'Canvas/Low' is off screen (its centre at 540, -300 lies outside the 1080 x 1920 "
+      "canvas)"));
+  EXPECT_TRUE(logged("click at 0.100000 s missed: 'Canvas/Target' is covered by 'Canvas/Cover'"));
+  EXPECT_TRUE(logged("click at 0.200000 s on 'Canvas/Cover' reached no button: the egg took it as a tap"));
 }
 
 TEST(InputScript, RefusesAtTheStartACallNoClassCanTake) {

@@ -64,6 +64,33 @@ TEST(LevelManager, PlayButtonShowsOnlyInTheMenuWithNothingOpen) {
   EXPECT_FALSE(lm.playButton->activeSelf());
 }
 
+// The countdown, the run and the egg's death are one stretch for the menu: it stays away from the
+// press on play until the game-over state, and a second press on play finds no button.
+TEST(LevelManager, ARunIsUnderwayFromThePressOnPlayToTheGameOverState) {
+  GameHarness h;
+  h.start().frames(1);
+  auto& lm = h.one<LevelManager>();
+  EXPECT_FALSE(lm.runUnderway());
+  lm.GameReady();
+  EXPECT_TRUE(lm.runUnderway());
+  EXPECT_FALSE(lm.playButton->getComponent<Image>()->raycastTarget) << "a second press would count down again";
+  h.frames(1);
+  lm.GameStart();
+  h.frames(1);
+  EXPECT_TRUE(lm.runUnderway());
+  lm.gamePlaying = false;  // the egg dies
+  h.frames(1);
+  EXPECT_TRUE(lm.runUnderway());
+  EXPECT_FALSE(lm.playButton->activeSelf()) << "no menu while the egg dies";
+  lm.inGameOverScene = true;
+  h.frames(1);
+  EXPECT_FALSE(lm.runUnderway());
+  lm.inGameOverScene = false;  // back on the menu
+  h.frames(1);
+  EXPECT_FALSE(lm.runUnderway());
+  EXPECT_TRUE(lm.playButton->activeSelf());
+}
+
 TEST(LevelManager, PauseAndMusicSwitchSilenceMusicButNotMenuSounds) {
   GameHarness h;
   h.start().frames(1);

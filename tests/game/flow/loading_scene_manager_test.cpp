@@ -2,9 +2,11 @@
 // handing over to the real game scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "game/flow/level_manager.hpp"
 #include "game/flow/loading_scene_manager.hpp"
@@ -245,6 +247,7 @@ struct LoadingHarness : GameHarness {
 
 TEST(LoadingScene, WaitsATenthOfASecondWithTheBarAsTheSceneHasIt) {
   LoadingHarness h;
+  sceneLoadSettings(h.engine()).holdActivation = true;  // the loading scene stays to be looked at
   h.bar().fillAmount = 0.37f;
   h.frames(5);  // 5/60 s
   EXPECT_FALSE(h.manager().async);
@@ -295,6 +298,29 @@ TEST(LoadingScene, BarFollowsTheProgressThenTheGameSceneReplacesTheLoadingScene)
   EXPECT_TRUE(lm.playButton->activeSelf());
   EXPECT_TRUE(lm.startMusicAudioSource->isPlaying());
   EXPECT_GT(lm.towersAmount, 0);
+}
+
+// A headless run waits for the parse: the game scene is in place at the end of the frame that
+// asked for it (the seventh: its clock is past the tenth of a second), on every run and machine.
+TEST(LoadingScene, AHeadlessRunSwitchesScenesOnAFixedFrameAndRepeatsItsReport) {
+  std::vector<nlohmann::json> reports;
+  for (int i = 0; i < 3; ++i) {
+    LoadingHarness h;
+    long inPlaceAt = -1;
+    while (inPlaceAt < 0 && h.run->frames() < 60) {
+      h.frames(1);
+      if (!h.scene().findAll<LevelManager>().empty()) inPlaceAt = h.run->frames();
+    }
+    EXPECT_EQ(inPlaceAt, 7) << "run " << i;
+    h.advance(3.0);
+    h.run->quit();
+    reports.push_back(h.run->report());
+  }
+  EXPECT_EQ(reports[1], reports[0]);
+  EXPECT_EQ(reports[2], reports[0]);
+  const auto& log = reports[0]["log"];
+  EXPECT_NE(std::find(log.begin(), log.end(), "scene 'game' in place"), log.end())
+      << "no wall-clock figures in a run that must repeat: " << log.dump();
 }
 
 TEST(LoadingScene, ASceneThatCannotLoadClosesTheGameWithTheReason) {

@@ -12,7 +12,10 @@
 #include "game/gameover/game_over_menu.hpp"
 #include "game/player/distance_counter.hpp"
 #include "game/player/golde_egg_counter.hpp"
+#include "game/services/preference_keys.hpp"
 #include "platform/anim/animator.hpp"
+#include "platform/store/preference_store.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_pointer.hpp"
 #include "platform/ui/ui_widgets.hpp"
 #include "tests/support/game_harness.hpp"
@@ -235,6 +238,47 @@ TEST(GameOverMenu, NewBestShowsTheCelebrationOnceForItsDuration) {
   ASSERT_TRUE(m.newBestEffects->activeSelf());
   EXPECT_TRUE(s.click(kReset));
   EXPECT_FALSE(m.newBestEffects->activeSelf());
+}
+
+TEST(GameOverMenu, PanelShowsTheRunsDistanceWithTheBest) {
+  struct Case {
+    float storedBest;  // below 0: none stored
+    bool beaten;
+  };
+  for (const Case c : {Case{-1.f, true}, Case{3.f, true}, Case{500.f, false}}) {
+    SCOPED_TRACE(c.storedBest);
+    GameHarness h;
+    if (c.storedBest >= 0)
+      PreferenceStore::open(h.data.file("preferences.db"))->setFloat(prefkey::PlayerBestDistance, c.storedBest);
+    h.start().frames(1);
+    std::string why;
+    ASSERT_TRUE(uiClickObject(h.scene(), "Canvas/PlayButton", &why)) << why;
+    h.advance(1.5 + 3.2);  // the countdown, then 3.2 s of the meter: 6.4 m, before an untapped egg falls
+    h.one<GameOverMenu>().GameOver();
+    h.advance(2.6);
+    auto label = [&](const char* path) {
+      return h.scene().findByPath(std::string("Canvas/GameOverPanel/Results/") + path)->getComponent<Text>()->text;
+    };
+    ASSERT_TRUE(h.scene().findByPath("Canvas/GameOverPanel/Results")->activeInHierarchy());
+    EXPECT_EQ(label("Distance"), "6m");
+    EXPECT_EQ(label("BestDistance"), c.beaten ? "6m" : "500m");
+    GameOverMenu::newBest = false;
+  }
+}
+
+TEST(GameOverMenu, SettingsCircleStaysClearOfTheTitle) {
+  GameOverScene s;
+  s.dieAndWaitForPanel();
+  GameObject* title = s.object("Canvas/TopPanel");
+  GameObject* settings = s.object("Canvas/SettingsMenu");
+  ASSERT_TRUE(title->activeInHierarchy() && settings->activeInHierarchy());
+  const UiRect t = uiRect(*title), c = uiRect(*settings);
+  EXPECT_GT(t.centre.y - t.size.y / 2, 0.f);
+  EXPECT_LT(t.centre.y + t.size.y / 2, kCanvasSize.y);  // on screen
+  const bool apart = std::abs(t.centre.x - c.centre.x) * 2 >= t.size.x + c.size.x ||
+                     std::abs(t.centre.y - c.centre.y) * 2 >= t.size.y + c.size.y;
+  EXPECT_TRUE(apart) << "title at " << t.centre.x << "," << t.centre.y << ", settings at " << c.centre.x << ","
+                     << c.centre.y;
 }
 
 TEST(GameOverMenu, ResetAndTitleHideWhileAnotherPanelIsOpen) {

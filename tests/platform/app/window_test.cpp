@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "platform/app/window.hpp"
 #include "platform/app/x11_desktop.hpp"
@@ -19,7 +20,10 @@
 #include "platform/engine/engine.hpp"
 #include "platform/input/sdl_input.hpp"
 #include "platform/render/quality.hpp"
+#include "platform/ui/ui_pointer.hpp"
+#include "platform/ui/ui_widgets.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/test_components.hpp"
 #include "tests/support/x_server.hpp"
 
 namespace egg {
@@ -65,8 +69,24 @@ TEST(GlLayout, WindowPointsMapToCanvasPixelsThroughDpiAndBars) {
   EXPECT_LT(wide.fromWindowPoint(100, 540).x, 0.f) << "a press on the left bar is off the canvas";
 }
 
+// SDL events through the device and the UI's pass, as the window's input phase runs them, on a
+// canvas with one button at the top centre (window points 220..320 x 50..150).
 class GlInput : public ::testing::Test {
 protected:
+  void SetUp() override {
+    test::registerTestComponents();
+    GameObject& canvas = e.scene.createObject("Canvas");
+    GameObject& b = e.scene.createObject("Button", &canvas);
+    auto& rt = b.addComponent<RectTransform>();
+    rt.anchoredPosition = vec2(0, 760);  // centre (540, 1720)
+    rt.size = vec2(200, 200);
+    b.addComponent<Image>();
+    button = &b.addComponent<test::TestRecorder>();
+    MethodBinding click;
+    click.ref.assign(button);
+    click.method = "Count";
+    b.addComponent<Button>().onClick.push_back(std::move(click));
+  }
   SDL_Event mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
     SDL_Event e{};
     e.type = type;
@@ -92,32 +112,85 @@ protected:
     return e;
   }
   void frame() {
-    in.writeTo(state);
+    in.writeTo(e.input);
+    presses.assign(e.input.ui.pressAt.begin(), e.input.ui.pressAt.begin() + e.input.ui.presses);
+    const int before = button->calls;
+    dispatchUiInput(e.scene, e.input);
+    clicks = button->calls - before;
+    state = e.input;
+    EXPECT_EQ(state.ui.presses, 0) << "the UI's pass uses the presses up";
     // The UI's drags and pressed looks follow the same held pointer as the game's tap.
     EXPECT_EQ(state.ui.down, state.tap.down);
     EXPECT_EQ(state.ui.position, state.tap.position);
   }
   CanvasMapping map{vec2(540, 960), vec2(540, 960), fitPortrait(540, 960)};
   SdlInput in;
+  Engine e;
+  test::TestRecorder* button = nullptr;
   InputState state;
+  std::vector<vec2> presses;  // what the device handed the UI in the last frame
+  int clicks = 0;             // clicks the button took in the last frame
 };
 
-TEST_F(GlInput, LeftMouseIsATapAndAClickWhereItWasPressed) {
+TEST_F(GlInput, LeftMouseIsATapWhereNoButtonIsPressedAtThePlaceOfThePress) {
   in.handle(mouse(SDL_MOUSEBUTTONDOWN, 270, 960), map);
   in.handle(mouse(SDL_MOUSEMOTION, 500, 0), map);
   frame();
   EXPECT_TRUE(state.tap.pressedThisFrame);
   EXPECT_TRUE(state.tap.down);
-  EXPECT_TRUE(state.ui.clickedThisFrame);
-  EXPECT_EQ(state.ui.clickAt, vec2(540, 0));
+  EXPECT_EQ(presses, std::vector<vec2>{vec2(540, 0)});
+  EXPECT_EQ(clicks, 0);
   EXPECT_EQ(state.tap.position, vec2(1000, 1920));
   frame();
   EXPECT_FALSE(state.tap.pressedThisFrame) << "one press is one tap";
-  EXPECT_FALSE(state.ui.clickedThisFrame) << "and one click";
+  EXPECT_TRUE(presses.empty()) << "and one press";
   EXPECT_TRUE(state.tap.down);
   in.handle(mouse(SDL_MOUSEBUTTONUP, 500, 0), map);
   frame();
   EXPECT_FALSE(state.tap.down);
+}
+
+// A press that a button takes is the button's alone, for mouse and finger alike; a press beside
+// it in the same frame is still the egg's.
+TEST_F(GlInput, APressOnAButtonClicksItAndIsNoTap) {
+  struct Case {
+    const char* what;
+    std::vector<SDL_Event> events;
+    int clicks;
+    bool tap;
+  };
+  const float fx = 270.f / 540, fy = 100.f / 960;  // the button's centre as a finger sees it
+  const Case cases[] = {
+      {"mouse on the button", {mouse(SDL_MOUSEBUTTONDOWN, 270, 100)}, 1, false},
+      {"finger on the button", {finger(SDL_FINGERDOWN, 3, fx, fy)}, 1, false},
+      {"mouse on the button's edge", {mouse(SDL_MOUSEBUTTONDOWN, 221, 149)}, 1, false},
+      {"mouse just beside it", {mouse(SDL_MOUSEBUTTONDOWN, 218, 100)}, 0, true},
+      {"two fast clicks on it",
+       {mouse(SDL_MOUSEBUTTONDOWN, 270, 100), mouse(SDL_MOUSEBUTTONUP, 270, 100), mouse(SDL_MOUSEBUTTONDOWN, 270, 100)},
+       2,
+       false},
+      {"a finger on it, another beside it",
+       {finger(SDL_FINGERDOWN, 3, fx, fy), finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f)},
+       1,
+       true},
+      {"Space with the mouse resting on it",
+       {mouse(SDL_MOUSEMOTION, 270, 100), key(SDL_KEYDOWN, SDL_SCANCODE_SPACE)},
+       0,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const SDL_Event& ev : c.events) in.handle(ev, map);
+    frame();
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(state.tap.pressedThisFrame, c.tap);
+    // Let go of everything before the next case.
+    in.handle(mouse(SDL_MOUSEBUTTONUP, 270, 100), map);
+    in.handle(key(SDL_KEYUP, SDL_SCANCODE_SPACE), map);
+    in.handle(finger(SDL_FINGERUP, 3, fx, fy), map);
+    in.handle(finger(SDL_FINGERUP, 4, 0.5f, 0.5f), map);
+    frame();
+  }
 }
 
 TEST_F(GlInput, PressAndReleaseInOneFrameStillTaps) {
@@ -142,7 +215,7 @@ TEST_F(GlInput, SpaceTapsWithoutClickingAndEscapeIsThePauseKeyOnce) {
   frame();
   EXPECT_TRUE(state.tap.pressedThisFrame);
   EXPECT_TRUE(state.tap.down);
-  EXPECT_FALSE(state.ui.clickedThisFrame) << "Space must not press whatever button is under the mouse";
+  EXPECT_TRUE(presses.empty()) << "Space must not press whatever button is under the mouse";
   EXPECT_TRUE(state.ui.escapePressedThisFrame);
   in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, true), map);
   in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, true), map);
@@ -158,8 +231,7 @@ TEST_F(GlInput, FirstFingerIsThePointerAndEveryFingerTaps) {
   in.handle(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), map);
   frame();
   EXPECT_TRUE(state.tap.pressedThisFrame);
-  EXPECT_TRUE(state.ui.clickedThisFrame);
-  EXPECT_EQ(state.ui.clickAt, vec2(540, 960));
+  EXPECT_EQ(presses, std::vector<vec2>{vec2(540, 960)});
   in.handle(finger(SDL_FINGERDOWN, 8, 0.f, 0.f), map);
   in.handle(finger(SDL_FINGERMOTION, 8, 0.1f, 0.1f), map);
   frame();

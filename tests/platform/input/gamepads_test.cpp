@@ -65,7 +65,7 @@ TEST_F(VirtualPad, ATapsStartAndBArePauseAndHotPlugWorks) {
   frame();
   EXPECT_TRUE(state.tap.pressedThisFrame);
   EXPECT_TRUE(state.tap.down);
-  EXPECT_FALSE(state.ui.clickedThisFrame) << "a pad has no place on the screen to click";
+  EXPECT_EQ(state.ui.presses, 0) << "a pad has no place on the screen to press";
   frame();
   EXPECT_FALSE(state.tap.pressedThisFrame) << "one press, one tap";
   EXPECT_TRUE(state.tap.down);
