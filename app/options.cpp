@@ -109,13 +109,15 @@ Flags:
   --fps-cap N            window: at most N frames a second, 1 to 240 (default: the game's rate),
                          for measuring the game at a given frame rate
   --settings FILE        settings file read over the data folder's settings.json: a JSON object
-                         with any of adGameId, probeHost, storePackage, webPage, dataFolder
-                         (a regular file of at most 1 MiB, as settings.json is)
+                         with any of adGameId, probeHost, storePackage, webPage, jsonLink,
+                         dataFolder (a regular file of at most 1 MiB, as settings.json is)
   --probe-host HOST      host the connectivity check asks, without a scheme (default example.com;
                          headless runs default to none, so they reach no network)
   --ad-game-id ID        the game's identifier at the ad service
   --store-package ID     the app's package identifier in the app store (the rate button)
   --web-page URL         the maker's web page, an https:// address
+  --json-link URL        the one address fetched at start, http:// or https:// (headless runs
+                         default to none; empty: no request)
   --ad OUTCOME           headless: how each shown advertisement ends: completed (default, after
                          its countdown), skipped, unknown or fail (a show failure)
   --version              the game's version
@@ -298,13 +300,15 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
       const auto n = parseWholeNumber(args[++i]);
       if (!n || *n < 1 || *n > 240) return refuse(a, args[i], "is not a frame rate from 1 to 240");
       o.fpsCap = static_cast<int>(*n);
-    } else if (a == "--probe-host" || a == "--ad-game-id" || a == "--store-package" || a == "--web-page") {
+    } else if (a == "--probe-host" || a == "--ad-game-id" || a == "--store-package" || a == "--web-page" ||
+               a == "--json-link") {
       if (!need(i, a, 1)) return std::nullopt;
       const std::string& v = args[++i];
       const char* key = a == "--probe-host"      ? "probeHost"
                         : a == "--ad-game-id"    ? "adGameId"
                         : a == "--store-package" ? "storePackage"
-                                                 : "webPage";
+                        : a == "--web-page"      ? "webPage"
+                                                 : "jsonLink";
       if (std::string why = settingsValueProblem(key, v); !why.empty()) {
         error = a + ": " + why;
         return std::nullopt;
@@ -313,7 +317,8 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
       (a == "--probe-host"      ? l.probeHost
        : a == "--ad-game-id"    ? l.adGameId
        : a == "--store-package" ? l.storePackage
-                                : l.webPage) = v;
+       : a == "--web-page"      ? l.webPage
+                                : l.jsonLink) = v;
     } else if (a == "--ad") {
       if (!need(i, a, 1)) return std::nullopt;
       auto script = adScriptNamed(args[++i]);

@@ -5,6 +5,7 @@
 #include "game/game_components.hpp"
 #include "platform/audio/clip_library.hpp"
 #include "platform/audio/mixer.hpp"
+#include "platform/audio/peak_limiter.hpp"
 
 namespace {
 
@@ -40,6 +41,23 @@ void BM_MixerRenderBlock(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(egg::Mixer::kBlockFrames) * state.range(0));
 }
 BENCHMARK(BM_MixerRenderBlock)->ArgsProduct({{1, 16, 64}, {0, 1}})->ArgNames({"voices", "pitched"});
+
+// The master bus limiter alone on one device block: a quiet mix it passes, and a mix far over
+// full scale that it holds down all the time.
+void BM_PeakLimiterBlock(benchmark::State& state) {
+  egg::PeakLimiter limiter(egg::Mixer::kSampleRate);
+  const float level = state.range(0) ? 2.5f : 0.4f;
+  std::vector<float> block(egg::Mixer::kBlockFrames * 2);
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = (i / 2) % 100 < 50 ? level : -level;
+  std::vector<float> out(block.size());
+  for (auto _ : state) {
+    out = block;
+    limiter.process(out.data(), egg::Mixer::kBlockFrames);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(egg::Mixer::kBlockFrames));
+}
+BENCHMARK(BM_PeakLimiterBlock)->Arg(0)->Arg(1)->ArgName("limiting");
 
 // What a headless frame pays for sound at 60 frames a second.
 void BM_MixerAdvanceFrame(benchmark::State& state) {

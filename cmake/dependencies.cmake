@@ -1,6 +1,6 @@
 # The libraries the game builds on, through the CMake config files Debian ships where there is
 # one (SDL2, Bullet), CMake's own find modules next (CURL, SQLite3, GTest), pkg-config only for
-# those with neither (stb, PCRE2).
+# those with neither (stb, PCRE2, X11).
 find_package(SDL2 REQUIRED CONFIG)
 find_package(CURL REQUIRED)
 find_package(SQLite3 REQUIRED)
@@ -25,3 +25,4 @@ endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)

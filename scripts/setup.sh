@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config ccache python3 clang-format
-  libsdl2-dev libgl-dev libegl-dev libgles-dev xvfb xauth libstb-dev fonts-dejavu-core
+  libsdl2-dev libx11-dev libgl-dev libegl-dev libgles-dev xvfb xauth libstb-dev fonts-dejavu-core
   libbullet-dev libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libglm-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
 

@@ -24,6 +24,7 @@ std::optional<std::string>* slotOf(SettingsLayer& layer, const std::string& key)
   if (key == "probeHost") return &layer.probeHost;
   if (key == "storePackage") return &layer.storePackage;
   if (key == "webPage") return &layer.webPage;
+  if (key == "jsonLink") return &layer.jsonLink;
   if (key == "dataFolder") return &layer.dataFolder;
   return nullptr;
 }
@@ -56,6 +57,14 @@ std::string settingsValueProblem(const std::string& key, const std::string& v) {
     if (hasControlOrSpace(v)) return shown + " holds a space or a control character";
     return {};
   }
+  if (key == "jsonLink") {
+    // Empty is allowed: the request is not made.
+    if (v.empty()) return {};
+    const bool web = (v.rfind("https://", 0) == 0 && v.size() > 8) || (v.rfind("http://", 0) == 0 && v.size() > 7);
+    if (!web) return shown + " is not a web address (http:// or https://...)";
+    if (hasControlOrSpace(v)) return shown + " holds a space or a control character";
+    return {};
+  }
   if (key == "dataFolder") {
     if (v.empty()) return "the folder is empty";
     if (hasControlCharacter(v)) return shown + " holds a control character";
@@ -69,6 +78,7 @@ void Settings::apply(const SettingsLayer& l) {
   if (l.probeHost) probeHost = *l.probeHost;
   if (l.storePackage) storePackage = *l.storePackage;
   if (l.webPage) webPage = *l.webPage;
+  if (l.jsonLink) jsonLink = *l.jsonLink;
   if (l.dataFolder) dataFolder = *l.dataFolder;
 }
 
@@ -102,7 +112,8 @@ SettingsLayer readSettingsFile(const std::string& path, bool allowDataFolder, st
   for (auto& [key, value] : j.items()) {
     std::optional<std::string>* slot = slotOf(layer, key);
     if (!slot) {
-      fault("unknown key '" + printable(key) + "' (known: adGameId, probeHost, storePackage, webPage, dataFolder)");
+      fault("unknown key '" + printable(key) +
+            "' (known: adGameId, probeHost, storePackage, webPage, jsonLink, dataFolder)");
       continue;
     }
     if (key == "dataFolder" && !allowDataFolder) {
@@ -125,7 +136,10 @@ SettingsLayer readSettingsFile(const std::string& path, bool allowDataFolder, st
 
 Settings resolveSettings(const SettingsFlags& flags, const std::string& dataFolderFlag, bool headless) {
   Settings s;
-  if (headless) s.probeHost.clear();
+  if (headless) {
+    s.probeHost.clear();
+    s.jsonLink.clear();
+  }
   SettingsLayer named;
   if (!flags.file.empty()) named = readSettingsFile(flags.file, true);
   bool perUser = false;
@@ -150,7 +164,10 @@ Settings resolveSettings(const SettingsFlags& flags, const std::string& dataFold
     SettingsLayer layer = readSettingsFile(own, false, &problems);
     for (const std::string& p : problems) s.notice += (s.notice.empty() ? "" : "\n") + p;
     // The player's own file configures the played game; a headless run names its host itself.
-    if (headless) layer.probeHost.reset();
+    if (headless) {
+      layer.probeHost.reset();
+      layer.jsonLink.reset();
+    }
     s.apply(layer);
   };
   // A named data folder keeps everything of the game's in it; the per-user one follows the

@@ -20,13 +20,14 @@ struct SettingsLayer {
   std::optional<std::string> probeHost;
   std::optional<std::string> storePackage;
   std::optional<std::string> webPage;
+  std::optional<std::string> jsonLink;
   std::optional<std::string> dataFolder;
 };
 
 // What the command line says: a settings file of its own and single values over everything.
 struct SettingsFlags {
   std::string file;      // --settings FILE; empty: none
-  SettingsLayer values;  // --ad-game-id, --probe-host, --store-package, --web-page (dataFolder unused)
+  SettingsLayer values;  // --ad-game-id, --probe-host, --store-package, --web-page, --json-link (dataFolder unused)
 };
 
 struct Settings {
@@ -37,8 +38,10 @@ struct Settings {
   std::string probeHost = "example.com";                  // answers plain web requests; the connectivity probe
   std::string storePackage = "com.eggspire.game";         // the app's identifier in the app store
   std::string webPage = "https://eggspire.example.com/";  // the maker's web page
-  std::string dataFolder;                                 // resolved: never empty after resolveSettings
-  std::string logFolder;  // resolved: the named data folder, else the per-user state folder
+  // The one request of the JSON helper's component at start; empty: no request.
+  std::string jsonLink = "https://eggspire.example.com/reward.json";
+  std::string dataFolder;  // resolved: never empty after resolveSettings
+  std::string logFolder;   // resolved: the named data folder, else the per-user state folder
   // What was wrong with the data folder's settings.json, one line per problem; empty when nothing was.
   std::string notice;
 
@@ -46,7 +49,7 @@ struct Settings {
 };
 
 // Reads a settings file: a JSON object of text values under the keys adGameId, probeHost,
-// storePackage, webPage and (outside the data folder) dataFolder. Throws SettingsError naming
+// storePackage, webPage, jsonLink and (outside the data folder) dataFolder. Throws SettingsError naming
 // the file, and the key where one is at fault; a file that is no regular file (a folder, a FIFO,
 // a device) or larger than kMaxFileBytes is refused without being read. Given `problems`, it
 // throws nothing: each problem is added there and the layer keeps only the values that pass.
@@ -61,8 +64,8 @@ std::string settingsValueProblem(const std::string& key, const std::string& valu
 // below in place; they never throw), then the --settings file, then the flags. The data folder
 // comes from the flag, else the --settings file, else the per-user folder; throws SettingsError
 // when there is none.
-// Headless runs reach no host on their own: the probe host starts empty there, and only the
-// --settings file or --probe-host can name one.
+// Headless runs reach no host on their own: the probe host and the JSON link start empty there,
+// and only the --settings file or --probe-host and --json-link can name them.
 Settings resolveSettings(const SettingsFlags& flags, const std::string& dataFolderFlag, bool headless);
 
 }  // namespace egg

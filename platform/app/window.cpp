@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/app/application.hpp"
+#include "platform/app/x11_desktop.hpp"
 #include "platform/core/log.hpp"
 #include "platform/data/asset_reader.hpp"
 #include "platform/gl/gl_api.hpp"
@@ -96,7 +97,6 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     logLine(std::string("no game controllers: ") + SDL_GetError());
   std::unique_ptr<Window> w(new Window());
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
   w->windowedWidth_ = config.width;
   w->windowedHeight_ = config.height;
@@ -132,6 +132,9 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   w->vsync_ = !config.offscreen && SDL_GL_SetSwapInterval(1) == 0;
   if (config.offscreen) SDL_GL_SetSwapInterval(0);
   w->lastFrameEnd_ = SDL_GetPerformanceCounter();
+  // Switched once the window exists, the same way F11 does: a window made fullscreen at
+  // creation has no windowed size on an X display without a window manager.
+  if (config.fullscreen) w->toggleFullscreen();
   return w;
 }
 
@@ -202,7 +205,9 @@ bool Window::setIcon(const std::string& path, std::string* why) {
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }
 
-bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool Window::fullscreen() const {
+  return coveringScreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
 
 void Window::show() { SDL_ShowWindow(window_); }
 
@@ -218,8 +223,28 @@ void Window::place(const WindowPlacement& p) {
 }
 
 void Window::toggleFullscreen() {
-  if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+  if (coveringScreen_) {
+    coveringScreen_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+  } else if (!fullscreen() && x11WithoutWindowManager(window_)) {
+    // SDL would only ask a window manager, and take the screen's size as granted: the view
+    // would be laid out for the screen inside the unchanged window. Cover the screen ourselves.
+    SDL_Rect screen;
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    if (SDL_GetDisplayBounds(display, &screen) != 0) {
+      logLine(std::string("cannot switch fullscreen: ") + SDL_GetError());
+      return;
+    }
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    coveringScreen_ = true;
+  } else if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     logLine(std::string("cannot switch fullscreen: ") + SDL_GetError());
+  }
   resized_ = true;
 }
 

@@ -76,6 +76,8 @@ private:
   bool resized_ = false;
   bool backgrounded_ = false;
   int windowedWidth_ = 540, windowedHeight_ = 960;  // the size to come back to from fullscreen
+  int windowedX_ = 0, windowedY_ = 0;               // and the place, when we covered the screen ourselves
+  bool coveringScreen_ = false;                     // fullscreen without a window manager: sized to the screen by us
   bool closeRequested_ = false;
   int targetFps_ = 60;
   int screenSaverState_ = -1;  // -1 not set yet, 0 may sleep, 1 never sleeps

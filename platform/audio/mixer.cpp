@@ -72,6 +72,7 @@ void mixVoice(V& voice, float gain, float pitch, float* out, std::size_t frames)
 
 Mixer::Mixer(std::size_t oneShotVoices) : oneShots_(std::max<std::size_t>(oneShotVoices, 1)) {
   scratch_.reserve(kBlockFrames * 2);
+  snapshot_.reserve((kBlockFrames + PeakLimiter::kLatency) * 2);
   held_.reserve(64 + oneShots_.size());
 }
 
@@ -250,6 +251,8 @@ void Mixer::renderLocked(float* out, std::size_t frames) {
     const Source& src = sources_[v.slot];
     mixVoice(v, src.volume * v.volumeScale * master_, src.pitch, out, frames);
   }
+  limiter_.process(out, frames);
+  // The limiter keeps well under full scale; this only guards the converter against a fault.
   for (std::size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
@@ -297,8 +300,13 @@ void Mixer::advance(double seconds) {
 
 const std::vector<float>& Mixer::lastBlock() const {
   if (heldMixed_) return scratch_;
-  scratch_.assign(heldFrames_ * 2, 0.0f);  // within the reserved capacity: no allocation
-  for (Held& h : held_) mixVoice(h.voice, h.gain, h.pitch, scratch_.data(), heldFrames_);
+  // Within the reserved capacities: no allocation. The limiter's lag is run out with silence so
+  // the block comes out where it sounded.
+  snapshot_.assign((heldFrames_ + PeakLimiter::kLatency) * 2, 0.0f);
+  for (Held& h : held_) mixVoice(h.voice, h.gain, h.pitch, snapshot_.data(), heldFrames_);
+  snapshotLimiter_.reset();
+  snapshotLimiter_.process(snapshot_.data(), heldFrames_ + PeakLimiter::kLatency);
+  scratch_.assign(snapshot_.begin() + 2 * PeakLimiter::kLatency, snapshot_.end());
   for (float& x : scratch_) x = std::clamp(x, -1.0f, 1.0f);
   heldMixed_ = true;
   return scratch_;

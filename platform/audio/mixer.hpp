@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.hpp"
+#include "platform/audio/peak_limiter.hpp"
 
 namespace egg {
 
@@ -61,15 +62,17 @@ public:
   void setMasterVolume(float volume);
   float masterVolume() const;
 
-  // Writes `frames` stereo frames (2 × frames floats, left then right), clamped to -1..1.
+  // Writes `frames` stereo frames (2 × frames floats, left then right). The sum runs through the
+  // master bus limiter: it stays at or below PeakLimiter::kCeiling however many loud sounds
+  // overlap, and comes out PeakLimiter::kLatency frames after the voices sounded it.
   void render(float* outStereoInterleaved, std::size_t frames);
 
   // For a device without hardware: moves every voice on by `seconds` of the caller's clock,
   // carrying fractions of a frame so many small steps add up exactly. Nothing is mixed: the
   // voices of the final block are kept, and lastBlock() mixes them when someone listens.
   void advance(double seconds);
-  // The final block of the last advance(), as it sounded; read it on the thread that calls
-  // advance().
+  // The final block of the last advance(), as it sounded (limited like render(), by a limiter
+  // starting at rest, and without render()'s lag); read it on the thread that calls advance().
   const std::vector<float>& lastBlock() const;
 
   // Voices currently sounding, main and one-shots.
@@ -123,6 +126,9 @@ private:
   std::size_t heldFrames_ = 0;
   mutable bool heldMixed_ = true;
   mutable std::vector<float> scratch_;
+  mutable std::vector<float> snapshot_;  // the held block followed by the limiter's lag
+  PeakLimiter limiter_{kSampleRate};
+  mutable PeakLimiter snapshotLimiter_{kSampleRate};
 };
 
 }  // namespace egg

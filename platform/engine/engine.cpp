@@ -15,6 +15,7 @@ struct Engine::StandIns {
   Settings settings = [] {
     Settings s;
     s.probeHost.clear();
+    s.jsonLink.clear();
     return s;
   }();
   NullAdService ads;

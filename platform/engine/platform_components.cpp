@@ -11,6 +11,7 @@
 #include "platform/render/material.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particle_system.hpp"
+#include "platform/ui/ui_click_sound.hpp"
 #include "platform/ui/ui_drag.hpp"
 #include "platform/ui/ui_tint.hpp"
 #include "platform/ui/ui_triggers.hpp"
@@ -55,6 +56,7 @@ void registerPlatformComponents() {
   r.add<Image>("Image");
   r.add<Text>("Text");
   r.add<Button>("Button");
+  r.add<UiClickSound>("UiClickSound");
   r.add<DragHandler>("DragHandler");
   r.add<UiCollider>("UiCollider");
   r.add<UiMaterialTint>("UiMaterialTint");

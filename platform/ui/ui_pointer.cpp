@@ -5,6 +5,7 @@
 
 #include "platform/core/scene.hpp"
 #include "platform/input/input_state.hpp"
+#include "platform/ui/ui_click_sound.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_widgets.hpp"
 
@@ -39,7 +40,10 @@ bool uiClickAt(const Scene& scene, const vec2& p) {
   if (!hit) return false;
   Button* b = uiButtonOver(&hit->gameObject());
   if (!b) return false;
+  const bool takes = b->interactable;  // a greyed-out button stays silent
   b->Click();
+  if (takes)
+    for (UiClickSound* sound : scene.findAll<UiClickSound>()) sound->buttonPressed();
   return true;
 }
 

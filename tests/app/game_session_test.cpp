@@ -71,6 +71,7 @@ TEST(GameSession, BareEngineHasStandInsOfItsOwn) {
 
   const Settings builtIn;
   EXPECT_EQ(bare.settings().probeHost, "") << "an engine on its own reaches no host";
+  EXPECT_EQ(bare.settings().jsonLink, "");
   EXPECT_EQ(bare.settings().adGameId, builtIn.adGameId);
   EXPECT_EQ(bare.settings().storePackage, builtIn.storePackage);
   EXPECT_EQ(bare.settings().webPage, builtIn.webPage);

@@ -359,6 +359,29 @@ TEST(CharController, BrokenPiecesWearTheSelectedShell) {
   }
 }
 
+TEST(CharController, TheShippedBrokenEggWearsTheSelectedCharactersShell) {
+  for (int k : {2, 7, 13}) {
+    SCOPED_TRACE(::testing::Message() << "character " << k);
+    EggRun e;
+    CharacterSelection::characterSelected = k;
+    ASSERT_TRUE(e.cc->dieParticles);
+    GameObject* broken = e.h.scene().instantiate(e.cc->dieParticles, e.cc->transform().position(),
+                                                 quat{1.f, 0.f, 0.f, 0.f});
+    ASSERT_NE(broken, nullptr);
+    e.frame();
+    std::vector<MeshRenderer*> renderers;
+    broken->getComponentsInChildren(renderers);
+    int pieces = 0;
+    for (MeshRenderer* mr : renderers) {
+      ++pieces;
+      EXPECT_NE(mr->gameObject().getComponent<BrokenEggMatSwitch>(), nullptr) << mr->gameObject().path();
+      EXPECT_EQ(mr->materialName, e.cc->normalMaterial[k - 1]) << mr->gameObject().path();
+    }
+    EXPECT_GE(pieces, 2);
+  }
+  CharacterSelection::characterSelected = 1;
+}
+
 nlohmann::json& eggController(nlohmann::json& scene) {
   for (auto& o : scene["objects"])
     if (o["name"] == "Egg")

@@ -8,11 +8,13 @@
 #include <thread>
 
 #include "game/game_components.hpp"
+#include "platform/app/settings.hpp"
 #include "platform/core/log.hpp"
 #include "platform/data/scene_loader.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/scene_loading.hpp"
 #include "platform/net/web_requests.hpp"
+#include "tests/support/game_harness.hpp"
 #include "tests/support/http_test_server.hpp"
 
 namespace egg {
@@ -96,6 +98,68 @@ TEST_F(JSONFormatterTest, BlankedSceneAddressesSendNothing) {
   for (int i = 0; i < 5; ++i) engine.frame(1.0 / 60);
   EXPECT_TRUE(server.targets().empty());
   EXPECT_FALSE(logged("JSONFormatter")) << "an address left blank on purpose is no news";
+}
+
+// Without an address of its own in the scene data, the component asks the settings' JSON link,
+// which a headless run leaves empty unless it is named.
+TEST_F(JSONFormatterTest, WithoutASceneAddressTheSettingsNameIt) {
+  HttpTestServer server([](const std::string&) { return HttpTestServer::Reply{200, R"({"reward": {}})"}; });
+  struct Case {
+    const char* what;
+    std::string link;
+    bool sent;
+  };
+  for (const Case& c : {Case{"named", server.url("/from-settings.json"), true}, Case{"left empty", "", false}}) {
+    SCOPED_TRACE(c.what);
+    Engine e;
+    WebRequests w;
+    w.useSceneAddresses = false;  // as in a headless run: scene addresses read as blank
+    e.wireWeb(w);
+    Settings settings;
+    settings.jsonLink = c.link;
+    e.wireSettings(settings);
+    e.inputPhase = [&w](Engine&) { w.poll(); };
+    loadScene(e,
+              parseSceneText(R"({"objects": [{"name": "F", "components": [{"type": "JSONFormatter"}]}]})", "f.json"));
+    e.frame(1.0 / 60);
+    const JSONFormatter* f = e.scene.find<JSONFormatter>();
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->request(), nullptr);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!f->request()->done() && std::chrono::steady_clock::now() < giveUp) {
+      e.frame(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(f->request()->error(), c.sent ? "" : "no address given");
+    if (c.sent) {
+      EXPECT_EQ(f->request()->text(), R"({"reward": {}})");
+    }
+  }
+  EXPECT_EQ(server.targets(), std::vector<std::string>{"/from-settings.json"}) << "one request, only when named";
+  EXPECT_FALSE(logged("JSONFormatter"));
+}
+
+// The shipped game scene holds the component: a headless run makes its one request only when
+// the link is named.
+TEST(JSONFormatterInTheGame, HeadlessGameFetchesTheLinkOnlyWhenNamed) {
+  HttpTestServer server([](const std::string&) { return HttpTestServer::Reply{200, "{}"}; });
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "not named");
+    test::GameHarness h;
+    if (named) h.options.settings.values.jsonLink = server.url("/game.json");
+    h.start();
+    ASSERT_EQ(h.scene().findAll<JSONFormatter>().size(), 1u);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    h.frames(2);
+    const JSONFormatter& f = h.one<JSONFormatter>();
+    ASSERT_NE(f.request(), nullptr);
+    while (!f.request()->done() && std::chrono::steady_clock::now() < giveUp) {
+      h.frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(f.request()->error(), named ? "" : "no address given");
+  }
+  EXPECT_EQ(server.targets(), std::vector<std::string>{"/game.json"});
 }
 
 }  // namespace

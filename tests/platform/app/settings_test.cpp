@@ -83,20 +83,27 @@ TEST(Settings, LaterLayersWinKeyByKey) {
 
 TEST(Settings, HeadlessRunsNameTheirHostThemselves) {
   TempFolder data, elsewhere;
-  write(data.path() + "/settings.json", R"({"probeHost": "folder.test", "adGameId": "kept"})");
+  write(data.path() + "/settings.json",
+        R"({"probeHost": "folder.test", "jsonLink": "https://folder.test/a.json", "adGameId": "kept"})");
   Settings s = resolveSettings({}, data.path(), true);
   EXPECT_EQ(s.probeHost, "") << "the player's own file sends a headless run nowhere";
+  EXPECT_EQ(s.jsonLink, "");
+  EXPECT_EQ(resolveSettings({}, data.path(), false).jsonLink, "https://folder.test/a.json");
   EXPECT_EQ(s.adGameId, "kept");
 
   SettingsFlags flag;
   flag.values.probeHost = "127.0.0.1:9";
+  flag.values.jsonLink = "http://127.0.0.1:9/r.json";
   EXPECT_EQ(resolveSettings(flag, data.path(), true).probeHost, "127.0.0.1:9");
+  EXPECT_EQ(resolveSettings(flag, data.path(), true).jsonLink, "http://127.0.0.1:9/r.json");
   const std::string named = elsewhere.path() + "/probe.json";
-  write(named, R"({"probeHost": "named.test", "dataFolder": ")" + data.path() + R"("})");
+  write(named,
+        R"({"probeHost": "named.test", "jsonLink": "https://named.test/", "dataFolder": ")" + data.path() + R"("})");
   SettingsFlags file;
   file.file = named;
   Settings fromFile = resolveSettings(file, "", true);
   EXPECT_EQ(fromFile.probeHost, "named.test");
+  EXPECT_EQ(fromFile.jsonLink, "https://named.test/");
   EXPECT_EQ(fromFile.dataFolder, data.path()) << "a named file may choose the data folder";
 }
 
@@ -123,6 +130,8 @@ TEST(Settings, BadFilesInTheDataFolderAreReportedAndBadNamedFilesStop) {
       {R"j({"storePackage": "$(id)", "adGameId": "kept"})j", "'storePackage'", true},
       {R"({"storePackage": "com.\"game", "adGameId": "kept"})", "'storePackage'", true},
       {R"({"probeHost": "https://host.test", "adGameId": "kept"})", "'probeHost'", true},
+      {R"({"jsonLink": "file:///etc/passwd", "adGameId": "kept"})", "'jsonLink'", true},
+      {R"({"jsonLink": "https://a.test/x y", "adGameId": "kept"})", "'jsonLink'", true},
       {R"({"dataFolder": "/tmp/elsewhere", "adGameId": "kept"})", "'dataFolder' cannot be set inside the data folder",
        true},
   };
@@ -137,6 +146,7 @@ TEST(Settings, BadFilesInTheDataFolderAreReportedAndBadNamedFilesStop) {
     EXPECT_EQ(s.probeHost, defaults.probeHost);
     EXPECT_EQ(s.storePackage, defaults.storePackage);
     EXPECT_EQ(s.webPage, defaults.webPage);
+    EXPECT_EQ(s.jsonLink, defaults.jsonLink);
     EXPECT_EQ(s.dataFolder, data.path());
     EXPECT_NE(s.notice.find("settings file '" + own + "'"), std::string::npos) << s.notice;
     EXPECT_NE(s.notice.find(c.mustMention), std::string::npos) << s.notice;
@@ -236,7 +246,7 @@ TEST(Settings, ControlCharactersInValuesAndNamesAreShownEscaped) {
 TEST(Settings, FlagsReachTheGameThroughTheEngine) {
   std::string error;
   auto o = parse({"--headless", "--probe-host", "127.0.0.1:8", "--ad-game-id", "g-1", "--store-package", "org.a.b",
-                  "--web-page", "https://maker.test/", "--ad", "skipped"},
+                  "--web-page", "https://maker.test/", "--json-link", "http://127.0.0.1:8/r.json", "--ad", "skipped"},
                  error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->adScript, AdScript::Skipped);
@@ -250,6 +260,7 @@ TEST(Settings, FlagsReachTheGameThroughTheEngine) {
   EXPECT_EQ(s.adGameId, "g-1");
   EXPECT_EQ(s.storePackage, "org.a.b");
   EXPECT_EQ(s.webPage, "https://maker.test/");
+  EXPECT_EQ(s.jsonLink, "http://127.0.0.1:8/r.json");
   EXPECT_EQ(s.dataFolder, data.path());
 }
 
@@ -261,6 +272,7 @@ TEST(Settings, BadFlagsAndFilesStopTheLaunchWithTheirName) {
       {{"--headless", "--web-page", "ftp://x"}, "--web-page"},
       {{"--headless", "--store-package", "a b"}, "--store-package"},
       {{"--headless", "--probe-host", "http://h"}, "--probe-host"},
+      {{"--headless", "--json-link", "javascript:x"}, "--json-link"},
       {{"--headless", "--ad", "maybe"}, "--ad"},
       {{"--ad", "completed"}, "--headless"},
       {{"--headless", "--settings"}, "--settings"},
@@ -271,7 +283,8 @@ TEST(Settings, BadFlagsAndFilesStopTheLaunchWithTheirName) {
     EXPECT_NE(error.find(c.mustMention), std::string::npos) << error;
   }
   const std::string help = usageText();
-  for (const char* flag : {"--settings", "--probe-host", "--ad-game-id", "--store-package", "--web-page", "--ad "})
+  for (const char* flag :
+       {"--settings", "--probe-host", "--ad-game-id", "--store-package", "--web-page", "--json-link", "--ad "})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
 
   TempFolder data, elsewhere;

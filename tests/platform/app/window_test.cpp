@@ -1,15 +1,21 @@
 // The devices around the GL view: the portrait layout, pointer and keys from SDL events, the
-// SDL sound device pulling the mixer, and the quality levels the renderer follows.
+// SDL sound device pulling the mixer, the quality levels the renderer follows, and fullscreen
+// and back on an X display with and without a window manager.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
 #include "platform/app/window.hpp"
+#include "platform/app/x11_desktop.hpp"
 #include "platform/audio/sdl_audio_device.hpp"
 #include "platform/data/asset_folder.hpp"
 #include "platform/engine/engine.hpp"
@@ -19,6 +25,7 @@
 #include "platform/ui/ui_widgets.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/test_components.hpp"
+#include "tests/support/x_server.hpp"
 
 namespace egg {
 namespace {
@@ -354,6 +361,104 @@ TEST(GlWindowIcon, TakesTheShippedIconAndRefusesWhatIsNoPicture) {
     EXPECT_NE(why.find("'" + bad + "'"), std::string::npos) << why;
   }
 }
+
+struct Sizes {
+  int serverW = 0, serverH = 0, drawableW = 0, drawableH = 0;
+};
+
+// Pumps the window's events until the server and SDL agree on `w` x `h`, or 5 s have gone.
+Sizes settle(Window& window, int w, int h) {
+  Sizes s;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    window.pumpEvents(nullptr);
+    window.swap();
+    x11WindowSize(SDL_GL_GetCurrentWindow(), s.serverW, s.serverH);
+    s.drawableW = window.drawableWidth();
+    s.drawableH = window.drawableHeight();
+    if (s.serverW == w && s.serverH == h && s.drawableW == w && s.drawableH == h) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < giveUp);
+  return s;
+}
+
+constexpr const char* kCaseVariable = "EGGSPIRE_FULLSCREEN_CASE";
+
+// F11 and back, twice, on an X display of its own: the window as the X server has it, the
+// drawable the view is laid out in and the mode the game reports agree. Run by the test below in
+// a process of its own (the video system stays with its display for the process's life).
+TEST(WindowFullscreenOnX, RoundTrip) {
+  const char* which = std::getenv(kCaseVariable);
+  if (!which) GTEST_SKIP() << "run by WindowFullscreen.* in a process of its own";
+  const bool withManager = std::string(which) == "openbox";
+  test::XServer x("1280x1024x24");
+  if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  setenv("DISPLAY", x.display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  test::ChildProcess manager;
+  if (withManager && !manager.start({"openbox"})) GTEST_SKIP() << "openbox is not installed";
+
+  std::string error;
+  WindowConfig config;
+  config.width = 540;
+  config.height = 960;
+  auto window = Window::open(config, &error);
+  ASSERT_TRUE(window) << error;
+  SDL_Window* sdl = SDL_GL_GetCurrentWindow();
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (withManager && x11WithoutWindowManager(sdl) && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(x11WithoutWindowManager(sdl), !withManager);
+
+  Sizes s = settle(*window, 540, 960);
+  ASSERT_EQ(s.serverW, 540);
+  window->resizedSinceLastAsk();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    window->toggleFullscreen();
+    s = settle(*window, 1280, 1024);
+    EXPECT_TRUE(window->fullscreen());
+    EXPECT_EQ(s.serverW, 1280) << "the window covers the screen";
+    EXPECT_EQ(s.serverH, 1024);
+    EXPECT_EQ(s.drawableW, s.serverW) << "the view is laid out in the window the server shows";
+    EXPECT_EQ(s.drawableH, s.serverH);
+    EXPECT_EQ(window->view(), fitPortrait(1280, 1024));
+    EXPECT_TRUE(window->resizedSinceLastAsk());
+
+    window->toggleFullscreen();
+    s = settle(*window, 540, 960);
+    EXPECT_FALSE(window->fullscreen());
+    EXPECT_EQ(s.serverW, 540) << "back at the windowed size";
+    EXPECT_EQ(s.serverH, 960);
+    EXPECT_EQ(s.drawableW, 540);
+    EXPECT_EQ(s.drawableH, 960);
+    EXPECT_EQ(window->view(), fitPortrait(540, 960));
+    EXPECT_TRUE(window->resizedSinceLastAsk());
+  }
+}
+
+// With and without a window manager.
+class WindowFullscreen : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WindowFullscreen, FullscreenAndBackShowTheWholeView) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  self[n] = 0;
+  test::TempFolder dir;
+  const std::string log = dir.file("child.log");
+  const std::string cmd = std::string(kCaseVariable) + "=" + (GetParam() ? "openbox" : "none") + " '" + self +
+                          "' --gtest_filter=WindowFullscreenOnX.RoundTrip >'" + log + "' 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::ifstream in(log);
+  const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (output.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << output;
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, WindowFullscreen, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Openbox" : "None"; });
 
 }  // namespace
 }  // namespace egg

@@ -96,8 +96,9 @@ TEST(Mixer, OutputIsSourceVolumeTimesOneShotScaleTimesMaster) {
   struct Case {
     float volume, scale, master, peak;
   };
-  for (const Case& c : {Case{1, 1, 1, 0.5f}, Case{0, 1, 1, 0}, Case{0.5f, 1, 1, 0.25f}, Case{1, 0.5f, 1, 0.25f},
-                        Case{1, 1, 0.5f, 0.25f}, Case{1, 1, 0, 0}, Case{1, 3, 1, 1.0f} /* clamped */}) {
+  for (const Case& c :
+       {Case{1, 1, 1, 0.5f}, Case{0, 1, 1, 0}, Case{0.5f, 1, 1, 0.25f}, Case{1, 0.5f, 1, 0.25f},
+        Case{1, 1, 0.5f, 0.25f}, Case{1, 1, 0, 0}, Case{1, 3, 1, PeakLimiter::kCeiling} /* limited */}) {
     SCOPED_TRACE(::testing::Message() << "volume " << c.volume << " scale " << c.scale << " master " << c.master);
     Mixer m;
     const SourceId s = m.createSource();
@@ -112,6 +113,49 @@ TEST(Mixer, OutputIsSourceVolumeTimesOneShotScaleTimesMaster) {
     m.advance(0.02);
     EXPECT_FALSE(m.isPlaying(s));
   }
+}
+
+ClipPtr sineClip(double seconds, double hz, float amp) {
+  const auto frames = static_cast<std::size_t>(std::lround(seconds * AudioClip::kSampleRate));
+  std::vector<float> s(frames);
+  for (std::size_t i = 0; i < frames; ++i)
+    s[i] = amp * static_cast<float>(std::sin(2.0 * M_PI * hz * static_cast<double>(i) / AudioClip::kSampleRate));
+  return std::make_shared<const AudioClip>("sine", std::move(s));
+}
+
+TEST(Mixer, OverlappingLoudSoundsNeverReachFullScaleAndQuietOnesPassUnchanged) {
+  // Music at the game's music level under a jump, a death and a countdown tick, all at the game's
+  // effect level and all at once: far over full scale summed.
+  const ClipPtr music = sineClip(2.0, 110.0, 0.6f);
+  Mixer loud, alone;
+  const SourceId musicSource = loud.createSource(), effects = loud.createSource();
+  loud.play(musicSource, music, true);
+  const SourceId reference = alone.createSource();
+  alone.play(reference, music, true);
+
+  constexpr std::size_t block = 1024, blocks = 6 * Mixer::kSampleRate / block;
+  std::vector<float> out(2 * block), expected(2 * block);
+  float peakDuringBursts = 0.f;
+  std::size_t atFullScale = 0;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    if (b == 10 || b == 12 || b == 13) {
+      loud.playOneShot(effects, sineClip(0.4, 440.0 + 100.0 * b, 0.8f), 1.0f);
+      loud.playOneShot(effects, sineClip(0.3, 97.0, 0.8f), 1.0f);
+    }
+    loud.render(out.data(), block);
+    alone.render(expected.data(), block);
+    for (float x : out) {
+      peakDuringBursts = std::max(peakDuringBursts, std::fabs(x));
+      atFullScale += std::fabs(x) >= 0.999f ? 1 : 0;
+    }
+    // Two seconds after the last burst the limiter is back at unity: the music alone again.
+    if (b * block > 2 * Mixer::kSampleRate + 14 * block) {
+      for (std::size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], expected[i], 1e-6f) << "block " << b;
+    }
+  }
+  EXPECT_EQ(atFullScale, 0u);
+  EXPECT_LE(peakDuringBursts, PeakLimiter::kCeiling);
+  EXPECT_GT(peakDuringBursts, 0.85f) << "limited to the ceiling, not turned down wholesale";
 }
 
 TEST(Mixer, SettersClampToTheirRanges) {
@@ -173,11 +217,13 @@ TEST(Mixer, ResamplesByLinearInterpolation) {
     const SourceId s = m.createSource();
     m.setPitch(s, pitch);
     m.play(s, rampClip, false);
-    float out[2 * 16];
-    m.render(out, 16);
-    for (int f = 0; f < 16; ++f) {
-      EXPECT_NEAR(out[2 * f], 0.001f * pitch * static_cast<float>(f), 1e-6f) << "frame " << f;
-      EXPECT_EQ(out[2 * f + 1], out[2 * f]) << "a mono clip sounds the same on both sides";
+    constexpr std::size_t lag = PeakLimiter::kLatency;
+    float out[2 * (lag + 16)];
+    m.render(out, lag + 16);
+    for (std::size_t f = 0; f < 16; ++f) {
+      const float x = out[2 * (lag + f)];
+      EXPECT_NEAR(x, 0.001f * pitch * static_cast<float>(f), 1e-6f) << "frame " << f;
+      EXPECT_EQ(out[2 * (lag + f) + 1], x) << "a mono clip sounds the same on both sides";
     }
   }
 
@@ -186,10 +232,13 @@ TEST(Mixer, ResamplesByLinearInterpolation) {
   const SourceId s = m.createSource();
   m.setPitch(s, 0.5f);
   m.play(s, std::make_shared<const AudioClip>("seam", std::vector<float>{0.2f, 1.0f}), true);
-  float out[2 * 6];
-  m.render(out, 6);
+  // Quiet enough to pass the limiter untouched.
+  m.setVolume(s, 0.8f);
+  constexpr std::size_t lag = PeakLimiter::kLatency;
+  float out[2 * (lag + 6)];
+  m.render(out, lag + 6);
   const float expected[6] = {0.2f, 0.6f, 1.0f, 0.6f, 0.2f, 0.6f};
-  for (int f = 0; f < 6; ++f) EXPECT_FLOAT_EQ(out[2 * f], expected[f]) << "frame " << f;
+  for (int f = 0; f < 6; ++f) EXPECT_FLOAT_EQ(out[2 * (lag + f)], 0.8f * expected[f]) << "frame " << f;
 }
 
 TEST(Mixer, ManySmallStepsAddUpToTheSameTime) {
@@ -265,7 +314,7 @@ TEST(Mixer, RenderOnAnotherThreadWhileTheGameChangesSources) {
     while (!done.load()) {
       m.render(out, 256);
       for (float x : out) {
-        if (!std::isfinite(x) || std::fabs(x) > 1.0f) clean = false;
+        if (!std::isfinite(x) || std::fabs(x) > PeakLimiter::kCeiling) clean = false;
       }
       std::this_thread::yield();  // a real device waits between blocks
     }
