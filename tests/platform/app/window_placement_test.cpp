@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/x_server.hpp"
 
 namespace egg {
 namespace {
@@ -56,12 +57,16 @@ TEST(WindowPlacement, RoundTripsAndRefusesBadFilesWithTheReason) {
 
 // The game writes where it was left at quit and opens there next time; --window outranks that.
 TEST(WindowPlacement, TheGameComesBackAsItWasLeft) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  // A server of its own on a display number it picks itself: two xvfb-run -a starting at once
+  // can race for the same number.
+  test::XServer x;
+  if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
   TempFolder dir;
   const std::string file = dir.file(WindowPlacement::kFileName);
   auto play = [&](const std::string& flags) {
-    const std::string cmd = "xvfb-run -a " + std::string(EGGSPIRE_BINARY) + " --seconds 0.3 --data-dir " + dir.path() +
-                            " " + flags + " >>" + dir.file("runs.log") + " 2>&1";
+    const std::string cmd = "env DISPLAY=" + x.display() + " " + std::string(EGGSPIRE_BINARY) +
+                            " --seconds 0.3 --data-dir " + dir.path() + " " + flags + " >>" + dir.file("runs.log") +
+                            " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   };
   std::string problem;
