@@ -59,10 +59,11 @@ TEST(Catalogues, EveryLanguageHasAWordForEveryTextTheGameShows) {
 
   test::GameHarness h;
   h.start().frames(1);
-  for (Text* t : h.scene().findAll<Text>())
-    if (!needsNoWords(t->text))
-      EXPECT_TRUE(std::find(keys.begin(), keys.end(), t->text) != keys.end())
-          << "no entry in en.json for '" << t->text << "' (" << t->gameObject().path() << ")";
+  for (Text* t : h.scene().findAll<Text>()) {
+    if (needsNoWords(t->text)) continue;
+    EXPECT_TRUE(std::find(keys.begin(), keys.end(), t->text) != keys.end())
+        << "no entry in en.json for '" << t->text << "' (" << t->gameObject().path() << ")";
+  }
 
   for (const std::string& language : languages) {
     SCOPED_TRACE(language);

@@ -88,8 +88,12 @@ TEST_P(ShopButtonFaces, ShowWhatAPressWouldDo) {
   // A greyed button's press changes nothing.
   const int coins = CoinCounter::coinCount, selected = CharacterSelection::characterSelected;
   std::string why;
-  if (!c.buy.can) ASSERT_TRUE(uiClickObject(s.h.scene(), kBuy, &why)) << why;
-  if (!c.select.can) ASSERT_TRUE(uiClickObject(s.h.scene(), kSelect, &why)) << why;
+  if (!c.buy.can) {
+    ASSERT_TRUE(uiClickObject(s.h.scene(), kBuy, &why)) << why;
+  }
+  if (!c.select.can) {
+    ASSERT_TRUE(uiClickObject(s.h.scene(), kSelect, &why)) << why;
+  }
   EXPECT_EQ(CoinCounter::coinCount, coins);
   EXPECT_EQ(CharacterSelection::characterSelected, selected);
 }
