@@ -58,7 +58,8 @@ TEST(MenuBot, WaitsWhileAPanelCoversThePlayButton) {
 
 TEST(MenuBot, LeavesTheGameOverChoiceAndPlaysAgainOnceTheMenuIsBack) {
   BotGame g;
-  ASSERT_LT(g.until([&] { return g.lm->inGameOverScene; }, 300.0), 300.0) << "the bot's run never ended";
+  // The bot often outlives five minutes now: allow it three times that to die.
+  ASSERT_LT(g.until([&] { return g.lm->inGameOverScene; }, 900.0), 900.0) << "the bot's run never ended";
   g.h.advance(20.0);
   EXPECT_TRUE(g.lm->inGameOverScene) << "the bot chose on the game-over panel";
   std::string why;
