@@ -14,6 +14,7 @@
 #include "game/flow/tower_movement.hpp"
 #include "game/gameover/game_over_menu.hpp"
 #include "game/gameover/pause_menu.hpp"
+#include "game/hud/coin_counter_pop.hpp"
 #include "game/hud/first_run_hint.hpp"
 #include "game/hud/no_ad_note.hpp"
 #include "game/hud/notice_strip.hpp"
@@ -132,6 +133,7 @@ void registerGameComponents() {
   r.add<WallFireEnemy>("WallFireEnemy");
   r.add<PlatformBrokenTrigger>("PlatformBrokenTrigger");
   r.add<PlatformFragment>("PlatformFragment");
+  r.add<CoinCounterPop>("CoinCounterPop");
   r.add<FirstRunHint>("FirstRunHint");
   r.add<NoticeStrip>("NoticeStrip");
   r.add<NoAdNote>("NoAdNote");

@@ -12,6 +12,7 @@
 #include "platform/anim/animator.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
+#include "platform/core/time.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -26,6 +27,8 @@ constexpr int kCharacters = 13;
 constexpr float kHitShakePower = 0.35f;
 constexpr float kHitShakeSeconds = 0.3f;
 constexpr double kDamageFlashSeconds = 0.5;
+// Shorter flights are the ground ray's margin at a take-off, no landing to squash for.
+constexpr float kLandingAfterSeconds = 0.15f;
 const quat kNoRotation{1.f, 0.f, 0.f, 0.f};  // w first
 }  // namespace
 
@@ -142,9 +145,12 @@ void CharController::onFrame() {
   if (playing) {
     const bool tapped = engine().input.tap.pressedThisFrame;
     if (isGrounded) {
+      if (airborneSeconds_ > kLandingAfterSeconds && anim) anim->setTrigger("Landed");
+      airborneSeconds_ = 0.f;
       falling = isJumping = isDoubleJumping = false;
       showRunning(true);
     } else {
+      airborneSeconds_ += time().delta;
       if (falling && !isJumping && !isDoubleJumping && anim) anim->setTrigger("Falling");
       showRunning(false);
     }
@@ -166,6 +172,7 @@ void CharController::onFrame() {
     if (*src) (*src)->setVolume(volume);
 
   if (!playing) {
+    airborneSeconds_ = 0.f;
     isRunning = isJumping = isDoubleJumping = falling = goingUp = false;
     if (anim) anim->setBool("Running", false);
     setActive(runParticles, false);

@@ -81,6 +81,8 @@ private:
   void launch(float height);
   void showRunning(bool on);
   void dress();
+
+  float airborneSeconds_ = 0.f;  // since the ground ray last hit, in a run
 };
 
 }  // namespace egg

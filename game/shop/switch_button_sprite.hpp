@@ -6,7 +6,8 @@
 namespace egg {
 
 // Keeps the pictures of the four sound buttons (music and sound effects, on the main menu and in
-// the settings menu) in step with the two class-wide switches. The buttons flip the switches
+// the settings menu) in step with the two class-wide switches. Each reference is the image that
+// shows a button's picture (its icon, inside the button). The buttons flip the switches
 // themselves; this only shows the result.
 class SwitchButtonSprite final : public Component {
 public:

@@ -49,6 +49,65 @@ float side(vec2 p, vec2 a, vec2 b) {
   vec2 e = normalize(b - a);
   return e.x * (p.y - a.y) - e.y * (p.x - a.x);
 }
+float seg(vec2 p, vec2 a, vec2 b, float r) {
+  vec2 pa = p - a, ba = b - a;
+  return length(pa - ba * clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0)) - r;
+}
+float ring(vec2 p, float r, float w) { return abs(length(p) - r) - w; }
+float star5(vec2 p, float r, float rf) {
+  const vec2 k1 = vec2(0.809016994, -0.587785252);
+  const vec2 k2 = vec2(-k1.x, k1.y);
+  p.x = abs(p.x);
+  p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+  p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+  p.x = abs(p.x);
+  p.y -= r;
+  vec2 ba = rf * vec2(-k1.y, k1.x) - vec2(0.0, 1.0);
+  float t = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
+  return length(p - ba * t) * sign(p.y * ba.x - p.x * ba.y);
+}
+// A sound wave: the part of a ring right of its centre within 50 degrees of level.
+float wave(vec2 p, float r) { return max(ring(p, r, 0.065), (abs(atan(p.y, p.x)) - 0.85) * r); }
+// The icons, on a unit square: q runs -1..1 over the shorter side.
+float icon(int shape, vec2 q) {
+  if (shape == 9 || shape == 10) {
+    float d = min(length((q - vec2(-0.42, -0.5)) * vec2(0.85, 1.1)) - 0.2, length((q - vec2(0.38, -0.35)) * vec2(0.85, 1.1)) - 0.2);
+    d = min(d, min(seg(q, vec2(-0.26, -0.45), vec2(-0.26, 0.5), 0.065), seg(q, vec2(0.54, -0.3), vec2(0.54, 0.65), 0.065)));
+    d = min(d, seg(q, vec2(-0.26, 0.5), vec2(0.54, 0.65), 0.11));
+    return d;
+  }
+  if (shape == 11 || shape == 12) {
+    vec2 c = q + vec2(0.15, 0.0);
+    float cone = max(max(box(c - vec2(-0.2, 0.0), vec2(0.22, 0.55)), side(c, vec2(-0.42, 0.22), vec2(0.0, 0.55))),
+                     side(c, vec2(0.0, -0.55), vec2(-0.42, -0.22)));
+    float d = min(box(c - vec2(-0.52, 0.0), vec2(0.16, 0.22)), cone);
+    return min(d, min(wave(c - vec2(0.05, 0.0), 0.32), wave(c - vec2(0.05, 0.0), 0.6)));
+  }
+  if (shape == 13)
+    return min(ring(q, 0.82, 0.07), min(length(q - vec2(0.0, 0.38)) - 0.12, seg(q, vec2(0.0, -0.45), vec2(0.0, 0.08), 0.1)));
+  if (shape == 14) return star5(q, 0.85, 0.45);
+  if (shape == 15) {
+    vec2 c = q - vec2(0.0, 0.3);
+    float arc = max(ring(c, 0.33, 0.1), -max(c.x, c.y));
+    return min(min(arc, seg(q, vec2(0.0, -0.03), vec2(0.0, -0.25), 0.1)), length(q - vec2(0.0, -0.6)) - 0.12);
+  }
+  if (shape == 16) {
+    float body = box(q - vec2(0.0, -0.22), vec2(0.5, 0.4)) - 0.1;
+    vec2 c = q - vec2(0.0, 0.28);
+    return min(body, max(ring(c, 0.28, 0.07), -c.y));
+  }
+  if (shape == 17) {
+    float d = abs(box(q, vec2(0.72, 0.5)) - 0.08) - 0.07;
+    return min(d, max(max(side(q, vec2(-0.2, 0.28), vec2(0.3, 0.0)), side(q, vec2(0.3, 0.0), vec2(-0.2, -0.28))),
+                      side(q, vec2(-0.2, -0.28), vec2(-0.2, 0.28))));
+  }
+  if (shape == 18)
+    return min(seg(q, vec2(-0.6, 0.0), vec2(0.6, 0.0), 0.1),
+               min(seg(q, vec2(-0.6, 0.0), vec2(-0.15, 0.45), 0.1), seg(q, vec2(-0.6, 0.0), vec2(-0.15, -0.45), 0.1)));
+  float a = atan(q.y, q.x);
+  float gear = (length(q) - 0.6 - 0.16 * clamp(cos(a * 8.0) * 3.0, -1.0, 1.0)) * 0.8;
+  return max(gear, 0.24 - length(q));
+}
 void main() {
   vec2 h = vInfo1.xy;
   vec2 p = vInfo1.zw;
@@ -83,6 +142,13 @@ void main() {
     } else if (shape == 8) {
       vec2 r = vec2(h.x * (p.y > 0.0 ? 0.82 : 1.0), h.y);
       d = (length(p / r) - 1.0) * min(r.x, r.y);
+    } else if (shape >= 9) {
+      d = icon(shape, p / m) * m;
+      // Off: a slash through the picture, with a gap either side so it reads at any size.
+      if (shape == 10 || shape == 12) {
+        float slash = seg(p / m, vec2(-0.78, 0.78), vec2(0.78, -0.78), 0.08) * m;
+        d = min(max(d, 0.1 * m - slash), slash);
+      }
     } else {
       d = box(p, h);
     }
@@ -101,8 +167,8 @@ void main() {
 )";
 
 // The fragment shader's numbers for the shapes, in UiShape's order, and for a font glyph.
-constexpr float kShaderShape[] = {0, 1, 2, 3, 4, 5, 6, 8};
-static_assert(std::size(kShaderShape) == static_cast<size_t>(UiShape::Ovoid) + 1);
+constexpr float kShaderShape[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+static_assert(std::size(kShaderShape) == static_cast<size_t>(UiShape::Gear) + 1);
 constexpr float kShaderGlyph = 7;
 
 }  // namespace

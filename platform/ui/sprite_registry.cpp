@@ -10,6 +10,7 @@ SpriteRegistry& SpriteRegistry::instance() {
 }
 
 SpriteRegistry::SpriteRegistry() {
+  add("rect", {UiShape::Rect});
   add("panel", {UiShape::Rounded, 0.12f});
   add("button", {UiShape::Rounded});
   add("circle", {UiShape::Disc});
@@ -20,6 +21,8 @@ SpriteRegistry::SpriteRegistry() {
   add("pause", {UiShape::Pause});
   add("close", {UiShape::Cross});
   add("cross", {UiShape::Cross});
+  add("back", {UiShape::Back});
+  add("settings", {UiShape::Gear});
 }
 
 void SpriteRegistry::add(std::string_view name, UiSprite sprite) {
@@ -36,6 +39,12 @@ const UiSprite& SpriteRegistry::find(std::string_view name) const {
   for (const Entry& e : entries_)
     if (equalsNoCase(e.name, name)) return e.sprite;
   return kPlain;
+}
+
+bool SpriteRegistry::has(std::string_view name) const {
+  for (const Entry& e : entries_)
+    if (equalsNoCase(e.name, name)) return true;
+  return false;
 }
 
 }  // namespace egg

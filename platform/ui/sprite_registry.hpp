@@ -6,8 +6,28 @@
 
 namespace egg {
 
-// The procedural shapes the canvas can draw a picture as.
-enum class UiShape : uint8_t { Rect, Rounded, Disc, RingedDisc, Play, Pause, Cross, Ovoid };
+// The procedural shapes the canvas can draw a picture as: the widgets' plain shapes, then the icons.
+enum class UiShape : uint8_t {
+  Rect,
+  Rounded,
+  Disc,
+  RingedDisc,
+  Play,
+  Pause,
+  Cross,
+  Ovoid,
+  Note,
+  NoteOff,
+  Speaker,
+  SpeakerOff,
+  Info,
+  Star,
+  Question,
+  Bag,
+  Screen,
+  Back,
+  Gear
+};
 
 // How an image's sprite is drawn: a shape stretched over its rect; a rounded shape's corner
 // radius is this fraction of the rect's shorter half side.
@@ -26,6 +46,7 @@ public:
   // A name given again replaces its picture, so registering twice is harmless.
   void add(std::string_view name, UiSprite sprite);
   const UiSprite& find(std::string_view name) const;
+  bool has(std::string_view name) const;
 
 private:
   struct Entry {

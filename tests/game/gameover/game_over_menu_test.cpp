@@ -240,6 +240,32 @@ TEST(GameOverMenu, NewBestShowsTheCelebrationOnceForItsDuration) {
   EXPECT_FALSE(m.newBestEffects->activeSelf());
 }
 
+bool overlap(const UiRect& a, const UiRect& b) {
+  const vec2 d = glm::abs(a.centre - b.centre), reach = (a.size + b.size) * 0.5f;
+  return a.size.x > 0.f && a.size.y > 0.f && b.size.x > 0.f && b.size.y > 0.f && d.x < reach.x && d.y < reach.y;
+}
+
+TEST(GameOverMenu, NewBestCelebrationCoversNoButtonThroughoutItsBurst) {
+  GameOverScene s;
+  GameOverMenu::newBest = true;
+  s.dieAndWaitForPanel();
+  ASSERT_TRUE(s.menu->newBestEffects->activeInHierarchy());
+  std::vector<GameObject*> shown;
+  for (Transform* c : s.menu->newBestEffects->transform().children()) shown.push_back(&c->gameObject());
+  int buttonsSeen = 0;
+  for (int frame = 0; frame < 80; ++frame) {  // longer than one burst of the loop
+    s.h.frames(1);
+    for (Button* b : s.h.scene().findAll<Button>()) {
+      if (!b->isActiveAndEnabled()) continue;
+      ++buttonsSeen;
+      for (GameObject* g : shown)
+        EXPECT_FALSE(overlap(uiRect(*g), uiRect(b->gameObject())))
+            << g->name() << " covers " << b->gameObject().name() << " at frame " << frame;
+    }
+  }
+  EXPECT_GT(buttonsSeen, 80 * 3) << "the game-over buttons were on screen";
+}
+
 TEST(GameOverMenu, PanelShowsTheRunsDistanceWithTheBest) {
   struct Case {
     float storedBest;  // below 0: none stored

@@ -243,6 +243,55 @@ TEST(CharController, DoubleJumpOnlyOnTheWayDownAndOncePerFlight) {
   EXPECT_FALSE(e.cc->isDoubleJumping);
 }
 
+// The egg's weight is its model's: a flat squash on landing, a tall stretch on take-off, a wobble
+// after the double jump; the body the physics moves keeps its size throughout.
+TEST(CharController, ModelSquashesOnLandingStretchesOnTakeOffAndWobblesOnTheDoubleJump) {
+  EggRun e;
+  e.play();
+  ASSERT_TRUE(settle(e));
+  clearSkyAbove(e, 12.f);
+  // Still, so the egg comes down where it left and stays on the platform while the squash plays out.
+  holdTower(e);
+  const Transform& model = e.cc->characterModel->transform();
+  const Transform& body = e.cc->transform();
+  float tallest = 1.f, flattest = 1.f;
+  auto watch = [&](int frames) {
+    for (int k = 0; k < frames; ++k) {
+      e.frame();
+      tallest = std::max(tallest, model.localScale().y);
+      flattest = std::min(flattest, model.localScale().y);
+      EXPECT_EQ(body.localScale(), vec3(1.f)) << "the physics body must keep its size";
+    }
+  };
+  e.frame(true);
+  watch(8);
+  EXPECT_GT(tallest, 1.15f) << "no stretch on take-off";
+
+  // The double jump: the height of the model swings about 1 several times.
+  while (!e.cc->falling) e.frame();
+  e.frame(true);
+  ASSERT_TRUE(e.cc->isDoubleJumping);
+  int swings = 0;
+  bool above = model.localScale().y > 1.f;
+  for (int k = 0; k < 20; ++k) {
+    e.frame();
+    const bool now = model.localScale().y > 1.f;
+    swings += now != above;
+    above = now;
+  }
+  EXPECT_GE(swings, 3) << "no wobble after the double jump";
+
+  // Down on the platform: the model flattens, then stands back at its own size.
+  while (!e.cc->isGrounded) e.frame();
+  flattest = 1.f;
+  watch(4);
+  EXPECT_LT(flattest, 0.8f) << "no squash on landing";
+  EXPECT_EQ(e.cc->anim->currentState(), "Land");
+  watch(30);
+  EXPECT_NEAR(model.localScale().y, 1.f, 0.1f) << "the squash must end";
+  EXPECT_EQ(e.cc->anim->currentState(), "Run");
+}
+
 TEST(CharController, MovementFlagsKeepTheirValueExactlyAtTheThresholds) {
   EggRun e;
   auto* cc = e.cc;
@@ -378,6 +427,25 @@ TEST(CharController, TheShippedBrokenEggWearsTheSelectedCharactersShell) {
       EXPECT_EQ(mr->materialName, e.cc->normalMaterial[k - 1]) << mr->gameObject().path();
     }
     EXPECT_GE(pieces, 2);
+  }
+  CharacterSelection::characterSelected = 1;
+}
+
+TEST(CharController, TheDeathBurstIsTheSelectedEggsOwnShell) {
+  EggRun e;
+  ASSERT_TRUE(e.cc->dieParticles);
+  for (int k : {1, 7, 13}) {
+    CharacterSelection::characterSelected = k;
+    GameObject* burst = e.h.scene().instantiate(e.cc->dieParticles, vec3(0.f, 50.f, 0.f), quat(1.f, 0.f, 0.f, 0.f));
+    ASSERT_NE(burst, nullptr);
+    e.frame();
+    int pieces = 0;
+    for (Transform* c : burst->transform().children())
+      if (auto* mr = c->gameObject().getComponent<MeshRenderer>()) {
+        ++pieces;
+        EXPECT_EQ(mr->materialName, e.cc->normalMaterial[k - 1]) << c->gameObject().name() << ", egg " << k;
+      }
+    EXPECT_GE(pieces, 4) << "a burst of shell pieces";
   }
   CharacterSelection::characterSelected = 1;
 }

@@ -152,6 +152,29 @@ TEST(Pickups, CoinsPayAtOnceInOrOutOfPlayWithTheirEffectSoundAndFlyingCoins) {
   }
 }
 
+// A good coin's effect twinkles: its glint swells, turns and is gone before the sparks are.
+TEST(Pickups, GoodCoinEffectsTwinkleWithAGlintThatEnds) {
+  for (bool big : {false, true}) {
+    SCOPED_TRACE(big ? "big coin" : "coin");
+    GameHarness h;
+    h.start().frames(1);
+    const TemplateRef effect = big ? h.scene().findAll<BigCoin>().at(0)->coinEffects
+                                   : h.scene().findAll<Coin>().at(0)->coinEffects;
+    GameObject* burst = h.scene().instantiate(effect, vec3(0.f, 40.f, 0.f), quat(1.f, 0.f, 0.f, 0.f));
+    ASSERT_NE(burst, nullptr);
+    Transform* glint = burst->transform().find("Glint");
+    ASSERT_NE(glint, nullptr);
+    float biggest = 0.f;
+    for (int i = 0; i < 10; ++i) {
+      h.frames(1);
+      biggest = std::max(biggest, glint->localScale().x);
+    }
+    EXPECT_GT(biggest, 0.8f);
+    h.frames(15);
+    EXPECT_LT(glint->localScale().x, 0.01f) << "the glint must end";
+  }
+}
+
 TEST(Pickups, BadCoinCostsByTheWalletRuleAndHurtsOnlyInPlay) {
   struct Case {
     int before;

@@ -1,4 +1,4 @@
-// The four sound buttons show their switches, on the real game scene.
+// The four sound buttons show their switches in their icons, on the real game scene.
 #include <gtest/gtest.h>
 
 #include "game/flow/level_manager.hpp"
@@ -42,7 +42,7 @@ TEST(SoundToggles, SceneGivesFourButtonsAndTwoDistinctPicturesPerSwitch) {
 
 TEST(SoundToggles, EveryCombinationShowsOnAllFourButtonsIncludingTheClosedSettingsMenu) {
   ToggleHarness h;
-  ASSERT_FALSE(h.toggles().settingsMusicButton->activeSelf());
+  ASSERT_FALSE(h.toggles().settingsMusicButton->activeInHierarchy());
   for (bool music : {false, true})
     for (bool sfx : {true, false}) {
       SCOPED_TRACE(testing::Message() << "music " << music << ", sfx " << sfx);
@@ -64,8 +64,10 @@ TEST(SoundToggles, PressingEitherButtonOfASwitchChangesBothPicturesAtTheNextFram
   h.frames(1);
   h.expectPictures(false, true);
 
-  // The settings button is bound the same way.
-  invokeEvent(t.settingsSfxButton->getComponent<Button>()->onClick);
+  // The settings button, whose icon the switch shows, is bound the same way.
+  GameObject* settingsSfx = h.engine().scene.findByPath("Canvas/SettingsMenu/SettingsSfx");
+  ASSERT_NE(settingsSfx, nullptr);
+  invokeEvent(settingsSfx->getComponent<Button>()->onClick);
   h.frames(1);
   h.expectPictures(false, false);
   ASSERT_TRUE(uiClickObject(h.engine().scene, "Canvas/PlayButton/SfxToggle", &why)) << why;
