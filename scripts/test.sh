@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: once optimised, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then the tests whose code shares data between threads once more
-# under ThreadSanitizer; then each fuzz target for a few seconds; then the browser version in
-# headless Chromium.
+# UndefinedBehaviorSanitizer; with --tsan, the tests whose code shares data between threads once
+# more under ThreadSanitizer; then each fuzz target for a few seconds, and the browser version in
+# headless Chromium. Usage: scripts/test.sh [--tsan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh release sanitize
@@ -15,31 +15,35 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 ctest --preset release
 ctest --preset sanitize
 
-# ThreadSanitizer: only the test program is built, and only the tests of the web worker, the audio
+# ThreadSanitizer, with --tsan (a third full build, too long for a two-core CI run beside the
+# browser build): only the test program is built, and only the tests of the web worker, the audio
 # callback, the scene-parse worker and the sound-synthesis worker run, in three shards side by side
 # (they mostly wait on servers and clocks). The whole suite: ctest --preset tsan.
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan --target eggspire_tests
-export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
-threaded='WebRequests*:NullWebService.*:*NetworkFaults*:ConnectivityCheck.*:Ads.*:JSONFormatterTest.*'
-threaded+=':LocalAdService.*:Mixer*:NullAudioDevice.*:GlAudioDevice.*:ClipLibrary_.*:SceneLoading.*'
-threaded+=':LoadingScene.*:CommitLog*:GameSession.*'
-shards=3
-pids=()
-for ((i = 0; i < shards; i++)); do
-  GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i build/tsan/eggspire_tests --gtest_filter="$threaded" \
-    --gtest_brief=1 > "build/tsan/threaded-$i.log" 2>&1 &
-  pids+=($!)
-done
-failed=0
-for ((i = 0; i < shards; i++)); do
-  if ! wait "${pids[$i]}"; then
-    cat "build/tsan/threaded-$i.log"
-    failed=1
-  fi
-done
-[ $failed -eq 0 ] || exit 1
-echo "ThreadSanitizer: the threaded tests pass"
+tsan() {
+  cmake --preset tsan >/dev/null
+  cmake --build --preset tsan --target eggspire_tests
+  export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+  threaded='WebRequests*:NullWebService.*:*NetworkFaults*:ConnectivityCheck.*:Ads.*:JSONFormatterTest.*'
+  threaded+=':LocalAdService.*:Mixer*:NullAudioDevice.*:GlAudioDevice.*:ClipLibrary_.*:SceneLoading.*'
+  threaded+=':LoadingScene.*:CommitLog*:GameSession.*'
+  shards=3
+  pids=()
+  for ((i = 0; i < shards; i++)); do
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i build/tsan/eggspire_tests --gtest_filter="$threaded" \
+      --gtest_brief=1 > "build/tsan/threaded-$i.log" 2>&1 &
+    pids+=($!)
+  done
+  failed=0
+  for ((i = 0; i < shards; i++)); do
+    if ! wait "${pids[$i]}"; then
+      cat "build/tsan/threaded-$i.log"
+      failed=1
+    fi
+  done
+  [ $failed -eq 0 ] || exit 1
+  echo "ThreadSanitizer: the threaded tests pass"
+}
+[ "${1:-}" != --tsan ] || tsan
 
 # A short round of every fuzz target, two at a time; scripts/fuzz.sh alone runs longer ones.
 scripts/fuzz.sh -j 2 10
