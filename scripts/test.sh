@@ -20,9 +20,10 @@ ctest --preset sanitize
 # callback, the scene-parse worker and the sound-synthesis worker run, in three shards side by side
 # (they mostly wait on servers and clocks). The whole suite: ctest --preset tsan.
 tsan() {
+  # Before the build too: it runs the game to draw the packaging screenshots, through Mesa.
+  export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
   cmake --preset tsan >/dev/null
   cmake --build --preset tsan --target eggspire_tests
-  export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
   threaded='WebRequests*:NullWebService.*:*NetworkFaults*:ConnectivityCheck.*:Ads.*:JSONFormatterTest.*'
   threaded+=':LocalAdService.*:Mixer*:NullAudioDevice.*:GlAudioDevice.*:ClipLibrary_.*:SceneLoading.*'
   threaded+=':LoadingScene.*:CommitLog*:GameSession.*'
