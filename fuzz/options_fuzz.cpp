@@ -19,7 +19,11 @@ void checkRanges(const egg::RunOptions& o) {
   bool ok = isTime(o.seconds) && o.dt >= egg::kMinFrameTime && o.dt <= egg::kMaxFrameTime && isTime(o.screenshotAt) &&
             o.windowWidth >= 16 && o.windowWidth <= 16384 && o.windowHeight >= 16 && o.windowHeight <= 16384;
   for (const auto& c : o.calls) ok = ok && isTime(c.at) && !c.className.empty() && !c.method.empty();
-  for (double t : o.taps) ok = ok && isTime(t);
+  for (const auto& t : o.taps)
+    ok = ok && isTime(t.at) &&
+         (!t.point || (t.point->x >= 0 && t.point->x <= 1080 && t.point->y >= 0 && t.point->y <= 1920));
+  ok = ok && o.fpsCap >= 0 && o.fpsCap <= 240;
+  ok = ok && (o.language.empty() || (o.language.size() >= 2 && o.language.size() <= 3));
   for (const auto& c : o.clicks) ok = ok && isTime(c.at) && !c.path.empty();
   for (const auto& d : o.drags)
     ok = ok && isTime(d.at) && isTime(d.seconds) && std::abs(d.dx) <= egg::kMaxDragDistance && !d.path.empty();
