@@ -144,7 +144,8 @@ await page.screenshot({ path: path.join(out, 'menu.png') });
 await compareWithDesktop('menu', path.join(out, 'menu.png'), 2, [], [
   ['the title', [110, 130, 300, 175]], ['the play button', [165, 410, 250, 510]],
   ['the shop button', [22, 625, 108, 710]], ['the ad button', [304, 625, 390, 710]],
-  ['the sound buttons', [140, 530, 272, 585]]]);
+  // The icons inside the two discs: the tower seen between them turns with the intro camera.
+  ['the music button', [152, 542, 182, 570]], ['the sound button', [228, 542, 258, 570]]]);
 
 await tap(page, 0.5, 0.603);  // the play button
 const before = await page.evaluate(() => new Promise((r) => {
