@@ -22,8 +22,9 @@ public:
 
   const std::string& language() const { return language_; }
   size_t size() const { return words_.size(); }
-  // What a player reading this language sees for `english`. The view stays valid while the
-  // catalogue lives (patterns filled in are kept, a bounded number of them).
+  // What a player reading this language sees for `english`. A whole-text word stays valid while
+  // the catalogue lives; a filled-in pattern only until the next call (the filled ones are kept in
+  // a bounded cache), so a caller copies what it keeps.
   std::string_view translate(std::string_view english) const;
   // The English texts and patterns it has words for.
   std::vector<std::string> keys() const;

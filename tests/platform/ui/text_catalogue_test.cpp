@@ -29,11 +29,12 @@ TEST(TextCatalogue, TranslatesWholeTextsAndNumberPatternsAndKeepsEnglishOtherwis
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(words.translate(c.english), c.shown) << c.english;
-  // A view stays good while the catalogue lives, whatever else is looked up meanwhile.
-  const std::string_view kept = words.translate("BUY 5");
-  for (int i = 0; i < 1000; ++i) (void)words.translate("BUY " + std::to_string(i));
+  // A whole word's view stays good while the catalogue lives, and a pattern is filled in right
+  // however many others came before it (the cache of filled ones is bounded and starts over).
+  const std::string_view kept = words.translate("SHOP");
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(words.translate("BUY " + std::to_string(i)), "ACHETER " + std::to_string(i));
+  EXPECT_EQ(kept, "MAGASIN");
   EXPECT_EQ(words.translate("BUY 5"), "ACHETER 5");
-  (void)kept;
 }
 
 TEST(TextCatalogue, RefusesBadFilesAndKeepsWhatItHad) {
