@@ -81,6 +81,8 @@ void PauseMenu::tick() {
 
 Routine PauseMenu::PauseGame() {
   setActive(pauseMenuPanel, true);
+  // A pause right after a countdown would leave its go sign over the panel while it fades.
+  setActive(go, false);
   if (shake) shake->ShakeCamera(0.f, 0.f);
   engine().time.timeScale = 0.f;
   if (player) player->setEnabled(false);

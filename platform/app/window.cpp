@@ -150,6 +150,7 @@ bool Window::pumpEvents(SdlInput* input) {
   const CanvasMapping mapping = canvasMapping();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (SdlInput::sendsAway(e)) backgrounded_ = true;
     switch (e.type) {
       case SDL_QUIT: closeRequested_ = true; break;
       case SDL_WINDOWEVENT:
@@ -158,15 +159,7 @@ bool Window::pumpEvents(SdlInput* input) {
           resized_ = true;
           if (!fullscreen()) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
         }
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
-            e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-          backgrounded_ = true;
         if (input) input->handle(e, mapping);  // focus and visibility matter to the input too
-        break;
-      case SDL_APP_WILLENTERBACKGROUND:
-      case SDL_APP_DIDENTERBACKGROUND:
-        backgrounded_ = true;
-        if (input) input->handle(e, mapping);
         break;
       case SDL_KEYDOWN:
         if (!e.key.repeat &&

@@ -4,7 +4,15 @@
 
 namespace egg {
 
+bool SdlInput::sendsAway(const SDL_Event& e) {
+  if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERBACKGROUND) return true;
+  if (e.type != SDL_WINDOWEVENT) return false;
+  const auto w = e.window.event;
+  return w == SDL_WINDOWEVENT_FOCUS_LOST || w == SDL_WINDOWEVENT_MINIMIZED || w == SDL_WINDOWEVENT_HIDDEN;
+}
+
 void SdlInput::handle(const SDL_Event& e, const CanvasMapping& mapping) {
+  if (sendsAway(e)) sentAway_ = true;
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -72,15 +80,9 @@ void SdlInput::handle(const SDL_Event& e, const CanvasMapping& mapping) {
     case SDL_WINDOWEVENT:
       // A button released outside a window that lost focus never reports its release.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) mouseDown_ = spaceDown_ = fingerDown_ = padDown_ = false;
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-          e.window.event == SDL_WINDOWEVENT_HIDDEN)
-        sentAway_ = true;
       break;
     case SDL_APP_WILLENTERBACKGROUND:
-    case SDL_APP_DIDENTERBACKGROUND:
-      mouseDown_ = spaceDown_ = fingerDown_ = padDown_ = false;
-      sentAway_ = true;
-      break;
+    case SDL_APP_DIDENTERBACKGROUND: mouseDown_ = spaceDown_ = fingerDown_ = padDown_ = false; break;
     default: break;
   }
 }

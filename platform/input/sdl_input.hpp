@@ -14,6 +14,9 @@ namespace egg {
 class SdlInput {
 public:
   void handle(const SDL_Event& e, const CanvasMapping& mapping);
+  // Whether the event sends the game away from the player (minimised, hidden, focus lost, the app
+  // backgrounded). The one rule both the input's pause and the window's save-on-background use.
+  static bool sendsAway(const SDL_Event& e);
   // Copies the state into the game's tap and the UI's pointer and starts the next frame's flags
   // afresh. Mouse and touch presses go to the UI at the place each happened, and become taps
   // only where no button takes them (dispatchUiInput); Space is a tap for the game alone, so it

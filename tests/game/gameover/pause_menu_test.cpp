@@ -123,6 +123,25 @@ TEST(PauseMenu, PauseFreezesWithinTheFrameAndFlagsATenthLater) {
   EXPECT_FALSE(s.lm->playButton->activeSelf());
 }
 
+TEST(PauseMenu, PauseRightAfterTheGoSignPutsTheSignAway) {
+  PauseScene s;
+  s.lm->GameReady();
+  s.pm->StartCountdown();
+  s.h.advance(1.6);
+  ASSERT_EQ(s.showing(), "go");
+  ASSERT_TRUE(s.click(kPauseButton));
+  EXPECT_EQ(s.showing(), "") << "the go sign would cover the pause panel";
+  s.h.advance(0.5);
+  ASSERT_TRUE(s.click(kResume));
+  s.h.advance(1.4);
+  EXPECT_EQ(s.showing(), "1");
+  s.h.advance(0.2);
+  EXPECT_EQ(s.showing(), "go") << "the resume countdown shows its own go sign";
+  s.h.advance(1.6);
+  EXPECT_EQ(s.showing(), "");
+  EXPECT_EQ(s.pm->go->getComponent<FadeTexture>()->targetAlpha, 1.f) << "ready for the next countdown";
+}
+
 TEST(PauseMenu, ResumeCountdownTicksInRealTimeWhileFrozen) {
   PauseScene s;
   s.startRun();
