@@ -5,9 +5,11 @@ namespace egg {
 
 class CharController;
 class LevelManager;
+class PauseMenu;
 
 // How to jump, shown while a first run is played until the egg's first jump. A first run is a
-// launch that found no best distance stored: such a player has never finished a run.
+// launch that found no best distance stored: such a player has never finished a run. The pause
+// panel and the quit question hide it, since no tap can jump then.
 class FirstRunHint final : public Component {
 public:
   ObjectRef hint;
@@ -21,6 +23,7 @@ public:
 private:
   Ref<LevelManager> manager;
   Ref<CharController> player;
+  Ref<PauseMenu> pause;
   bool firstRun_ = false;
   bool jumped_ = false;
 };

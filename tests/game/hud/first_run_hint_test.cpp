@@ -47,6 +47,15 @@ TEST(FirstRunHint, ShowsFromTheGoSignUntilTheFirstJump) {
   EXPECT_TRUE(s.shown());
   s.h.advance(0.5);
   EXPECT_TRUE(s.shown());
+  std::string why;
+  ASSERT_TRUE(uiClickObject(s.h.scene(), "Canvas/PauseButton", &why)) << why;
+  s.h.frames(1);
+  EXPECT_FALSE(s.shown()) << "no tap jumps under the pause panel";
+  s.h.advance(1.0);  // the panel slides in
+  EXPECT_FALSE(s.shown());
+  ASSERT_TRUE(uiClickObject(s.h.scene(), "Canvas/PauseMenu/PauseMenuPanel/Window/ResumeButton", &why)) << why;
+  s.h.advance(2.2);  // the resume countdown
+  EXPECT_TRUE(s.shown()) << "back with the run";
   s.taps->tapNextFrame();
   s.h.frames(2);
   EXPECT_FALSE(s.shown());
