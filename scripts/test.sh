@@ -5,7 +5,10 @@
 # headless Chromium. Usage: scripts/test.sh [--tsan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each step says when it ended, counted from the start, to keep an eye on the CI run's length.
+step() { echo "[test.sh] $1 done at $((SECONDS / 60)) min $((SECONDS % 60)) s"; }
 scripts/setup.sh release sanitize
+step "set-up and both builds"
 # intercept_tls_get_addr=0: the leak checker can misread the dynamic TLS of the GL driver's
 # threads as a bogus range and crash in its tracer at exit, depending on where the heap lies.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
@@ -13,7 +16,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # System libraries the window opens keep a few allocations until exit; ours are all checked.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 ctest --preset release
+step "release suite"
 ctest --preset sanitize
+step "sanitizer suite"
 
 # ThreadSanitizer, with --tsan (a third full build, too long for a two-core CI run beside the
 # browser build): only the test program is built, and only the tests of the web worker, the audio
@@ -44,10 +49,12 @@ tsan() {
   [ $failed -eq 0 ] || exit 1
   echo "ThreadSanitizer: the threaded tests pass"
 }
-[ "${1:-}" != --tsan ] || tsan
+[ "${1:-}" != --tsan ] || { tsan && step "ThreadSanitizer round"; }
 
 # A short round of every fuzz target, two at a time; scripts/fuzz.sh alone runs longer ones.
 scripts/fuzz.sh -j 2 10
+step "fuzz round"
 
 # The browser version, played in headless Chromium as a phone.
 scripts/web_test.sh
+step "browser build and test"
