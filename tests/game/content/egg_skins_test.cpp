@@ -12,6 +12,7 @@
 #include "game/player/char_controller.hpp"
 #include "game/shop/character_selection.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/render/mesh_builder.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/pattern_library.hpp"
 #include "platform/render/render_world.hpp"
@@ -146,6 +147,10 @@ TEST(EggLook, AccessoriesRideOnTheModelAndFollowItsSquash) {
       for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) EXPECT_NEAR(squashed[i].fromBody[c][r], upright[i].fromBody[c][r], 1e-4f);
     }
+    // A few hundred triangles at most, for every accessory is drawn in every frame of a run.
+    size_t triangles = 0;
+    for (size_t i = 1; i < upright.size(); ++i) triangles += buildMesh(upright[i].mesh).indices.size() / 3;
+    EXPECT_LE(triangles, 600u);
     const bool wears = upright.size() > 1;
     EXPECT_EQ(wears, k != 1 && k != 3 && k != 7 && k != 8 && k != 9);
     EXPECT_EQ(g.cc->transform().localScale(), vec3(1.f)) << "the physics body was scaled";
