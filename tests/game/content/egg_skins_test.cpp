@@ -158,6 +158,19 @@ TEST(EggLook, AccessoriesRideOnTheModelAndFollowItsSquash) {
   model.transform().setLocalScale(vec3(1.f));
 }
 
+TEST(EggLook, ABrokenEggLeavesNoAccessoryBehind) {
+  Game g;
+  CharacterSelection::characterSelected = 10;
+  g.h.one<LevelManager>().GameReady();
+  g.h.one<LevelManager>().GameStart();
+  g.h.frames(2);
+  GameObject& hat = *g.cc->mariachiCharacterHat;
+  ASSERT_TRUE(hat.activeInHierarchy());
+  g.cc->GameOver();
+  g.h.frames(2);
+  EXPECT_FALSE(hat.activeInHierarchy()) << "the hat stays in the air where the egg broke";
+}
+
 TEST(EggLook, TheShopPreviewShowsWhatARunWears) {
   Game g;
   for (int k = 1; k <= 13; ++k) {
