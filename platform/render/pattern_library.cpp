@@ -73,7 +73,7 @@ float patternInk(const Pattern& p, float u, float v) {
 std::vector<uint8_t> paintPattern(const Pattern& p, int size) {
   size = std::max(size, 1);
   std::vector<uint8_t> px(static_cast<size_t>(size) * static_cast<size_t>(size) * 4u, 255);
-  constexpr int kSub = 3;  // samples a side per texel: soft edges without a blur pass
+  constexpr int kSub = 2;  // samples a side per texel: soft edges without a blur pass
   const float step = 1.f / static_cast<float>(size * kSub);
   for (int ty = 0; ty < size; ++ty)
     for (int tx = 0; tx < size; ++tx) {
