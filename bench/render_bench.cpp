@@ -8,6 +8,7 @@
 #include "platform/render/mesh_builder.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particle_system.hpp"
+#include "platform/render/pattern_library.hpp"
 #include "platform/render/render_world.hpp"
 
 namespace {
@@ -57,5 +58,17 @@ void BM_BuildMesh(benchmark::State& state) {
   state.SetLabel(texts[state.range(0)]);
 }
 BENCHMARK(BM_BuildMesh)->DenseRange(0, 4);
+
+// Painting one skin, as the window does the first time a material names it (128 texels a side).
+void BM_PaintPattern(benchmark::State& state) {
+  const egg::Pattern p{static_cast<egg::PatternKind>(state.range(0)), egg::vec3(0.9f), egg::vec3(0.2f), 6, 4, 0.7f};
+  for (auto _ : state) benchmark::DoNotOptimize(egg::paintPattern(p, 128));
+}
+BENCHMARK(BM_PaintPattern)
+    ->Arg(static_cast<int>(egg::PatternKind::Spots))
+    ->Arg(static_cast<int>(egg::PatternKind::Stars))
+    ->Arg(static_cast<int>(egg::PatternKind::Flames))
+    ->ArgName("kind")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/game_components.hpp"
 
+#include "game/content/egg_skins.hpp"
 #include "game/content/sounds.hpp"
 #include "game/content/sprites.hpp"
 #include "game/flow/cam_shake.hpp"
@@ -78,6 +79,7 @@ namespace egg {
 void registerGameContent() {
   registerGameSounds(ClipLibrary::instance());
   registerGameSprites();
+  registerEggSkins();
 }
 
 void registerGameComponents() {

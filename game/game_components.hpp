@@ -3,7 +3,7 @@
 namespace egg {
 
 // Makes every component class of the game known to scene data, registers the class-wide fields
-// and the game's content (sounds and sprites). Safe to call more than once.
+// and the game's content (sounds, sprites and egg skins). Safe to call more than once.
 void registerGameComponents();
 
 // Puts what scene data names beside classes, the game's sounds, into the engine's libraries.

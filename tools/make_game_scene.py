@@ -6,7 +6,8 @@ A fragment holds any of "templates", "animators", "materials" and "objects". An 
 "into": "Path/To/Parent" is added as a child of that object instead of as a root; one with
 "drawLast": true is moved behind its siblings once every fragment is in (UI drawn over the rest,
 such as the screen transition). "pieceExtras": {"pieceName": [objects]} adds children to tower
-piece templates (hazards, say), from any fragment.
+piece templates (hazards, say), from any fragment. "look": K on an object dresses it as
+character K is dressed in a run (see dress_looks).
 Run it after changing a fragment or the tower below, and commit both. --output FILE writes
 elsewhere (the build's check that the shipped scene is current).
 """
@@ -168,6 +169,55 @@ def find(objects, path):
     return cur
 
 
+# The egg's accessory fields and the character wearing each.
+ACCESSORY_OF = {"alienCharacterAntenna": 2, "crazyCharacterHat": 4, "robotCharacterAntenna": 5,
+                "devilCharacterHorns": 6, "mariachiCharacterHat": 10, "swagCharacterHat": 11,
+                "clownAccessories": 12, "swimCharacterFloater": 13}
+
+
+def dress_looks(scene):
+    """An object with "look": K (the shop's models) wears what the egg wears in a run as character
+    K: the body's mesh and material and a copy of K's accessory. Its renderers are switched off,
+    for the canvas draws them (UiModel), and each accessory part follows the tint of the
+    accessory's main part, which the shop tints."""
+    egg = find(scene["objects"], "Egg")
+    ctrl = next(c for c in egg["components"] if c["type"] == "CharController")
+    body = next(c for c in find(scene["objects"], ctrl["characterModel"]["ref"])["components"]
+                if c["type"] == "MeshRenderer")
+    accessories = {k: find(scene["objects"], ctrl[f]["ref"]) for f, k in ACCESSORY_OF.items()}
+
+    def switch_off(obj, main):
+        for c in obj.get("components", []):
+            if c["type"] == "MeshRenderer":
+                c["enabled"] = False
+        if not main and any(c["type"] == "MeshRenderer" for c in obj.get("components", [])):
+            mat = next(c for c in obj["components"] if c["type"] == "MeshRenderer")["material"]
+            colour = scene["materials"].get(mat, {}).get("color", [1, 1, 1, 1])
+            obj["components"].append({"type": "MaterialTintFollow", "baseColor": colour})
+        for child in obj.get("children", []):
+            switch_off(child, False)
+
+    def visit(obj):
+        k = obj.pop("look", None)
+        if k is not None:
+            kept = [c for c in obj.get("components", []) if c["type"] in ("RectTransform", "Animator")]
+            obj["components"] = kept[:1] + [
+                {"type": "UiModel", "height": obj.pop("lookHeight", 1.6)},
+                {"type": "MeshRenderer", "enabled": False, "mesh": body["mesh"],
+                 "material": ctrl["normalMaterial"][k - 1]}] + kept[1:]
+            obj["children"] = []
+            if k in accessories:
+                worn = json.loads(json.dumps(accessories[k]))
+                worn.pop("active", None)
+                switch_off(worn, True)
+                obj["children"].append(worn)
+        for child in obj.get("children", []):
+            visit(child)
+
+    for obj in scene["objects"]:
+        visit(obj)
+
+
 def main():
     parser = argparse.ArgumentParser(description="Builds the game scene from tools/scene/*.json.")
     parser.add_argument("--output", default=os.path.join(ROOT, "assets", "scenes", "game.json"),
@@ -199,6 +249,7 @@ def main():
         for o in objs:
             draw_last(o.get("children", []))
     draw_last(scene["objects"])
+    dress_looks(scene)
     lm = find(scene["objects"], "LevelManager")["components"][0]
     for field, names in LEVELS.items():
         lm[field] = [{"template": n} for n in names]

@@ -9,10 +9,12 @@
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/material.hpp"
+#include "platform/render/material_tint_follow.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/ui/ui_click_sound.hpp"
 #include "platform/ui/ui_drag.hpp"
+#include "platform/ui/ui_model.hpp"
 #include "platform/ui/ui_tint.hpp"
 #include "platform/ui/ui_triggers.hpp"
 #include "platform/ui/ui_widgets.hpp"
@@ -60,7 +62,9 @@ void registerPlatformComponents() {
   r.add<DragHandler>("DragHandler");
   r.add<UiCollider>("UiCollider");
   r.add<UiMaterialTint>("UiMaterialTint");
+  r.add<UiModel>("UiModel");
   r.add<MeshRenderer>("MeshRenderer");
+  r.add<MaterialTintFollow>("MaterialTintFollow");
   r.add<Camera>("Camera");
   r.add<ParticleSystem>("ParticleSystem");
 }

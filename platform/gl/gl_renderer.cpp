@@ -139,7 +139,18 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
 
   gl.Viewport(view.x, view.y, view.width, view.height);
   uiList_.build(scene, input, SpriteRegistry::instance());
-  ui_.draw(uiList_);
+  // A model on the canvas goes between the images before and after it, as an image would.
+  size_t from = 0;
+  const auto& items = uiList_.items();
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].kind != UiDrawItem::Kind::Model) continue;
+    ui_.draw(uiList_, from, i);
+    uiModelParts_.clear();
+    items[i].model->parts({items[i].centre, items[i].half * 2.f}, uiModelParts_);
+    scene_.drawOnCanvas(uiModelParts_);
+    from = i + 1;
+  }
+  ui_.draw(uiList_, from);
 
   const auto& s = scene_.stats();
   stats_.meshes = s.meshes;

@@ -10,6 +10,7 @@
 #include "platform/gl/ui_renderer.hpp"
 #include "platform/render/quality.hpp"
 #include "platform/ui/ui_draw_list.hpp"
+#include "platform/ui/ui_model.hpp"
 
 namespace egg {
 
@@ -55,6 +56,7 @@ private:
   SceneRenderer scene_;
   UiRenderer ui_;
   UiDrawList uiList_;
+  std::vector<UiModelPart> uiModelParts_;  // reused by every model on the canvas
   const QualityLevels* quality_ = nullptr;
   QualityLevels defaultQuality_;
   Viewport lastView_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/game_object.hpp"
@@ -13,6 +14,7 @@
 #include "platform/render/bounds.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particle_system.hpp"
+#include "platform/render/pattern_library.hpp"
 #include "platform/render/render_world.hpp"
 
 namespace egg {
@@ -143,6 +145,7 @@ std::vector<uint8_t> makeTexture(const std::string& name, int size) {
 }  // namespace
 
 bool SceneRenderer::knownTexture(const std::string& name) {
+  if (PatternLibrary::instance().find(name)) return true;
   return name == "checker" || name == "stripes" || name == "dots" || name == "speckles" || name == "bricks";
 }
 
@@ -187,8 +190,10 @@ GLuint SceneRenderer::texture(const std::string& name) {
     if (reportedTextures_.insert(name).second) logLine("no picture named '" + name + "': drawn untextured");
     return 0;
   }
-  constexpr int kSize = 64;
-  const auto px = makeTexture(name, kSize);
+  // Patterns get more texels: an egg shows its whole picture at once, close to the camera.
+  const auto pattern = PatternLibrary::instance().find(name);
+  const int kSize = pattern ? 128 : 64;
+  const auto px = pattern ? paintPattern(*pattern, kSize) : makeTexture(name, kSize);
   GLuint t = 0;
   gl.GenTextures(1, &t);
   gl.BindTexture(GL_TEXTURE_2D, t);
@@ -354,6 +359,41 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   gl.UniformMatrix4fv(uPViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
   drawParticles(scene, view, particleBudget);
   gl.Disable(GL_CULL_FACE);
+  gl.Disable(GL_DEPTH_TEST);
+}
+
+void SceneRenderer::drawOnCanvas(const std::vector<UiModelPart>& parts) {
+  if (parts.empty()) return;
+  opaque_.clear();
+  for (const UiModelPart& p : parts) {
+    Item item{p.renderer, p.canvas, -p.canvas[3][2]};
+    item.mesh = &meshes_.get(p.renderer->meshSpec());
+    item.mirrored = glm::determinant(glm::mat3(p.canvas)) < 0;
+    opaque_.push_back(item);
+  }
+  // Only the few meshes of one model: their own depth suffices, and the world's is done with.
+  gl.DepthMask(GL_TRUE);
+  gl.Clear(GL_DEPTH_BUFFER_BIT);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.Disable(GL_CULL_FACE);
+  gl.Disable(GL_BLEND);
+  lit_.use();
+  const glm::mat4 viewProj = glm::ortho(0.f, 1080.f, 0.f, 1920.f, -4000.f, 4000.f);
+  gl.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  const vec3 light = glm::normalize(vec3(-0.35f, 0.8f, 0.6f));
+  gl.Uniform3f(uLight_, light.x, light.y, light.z);
+  gl.Uniform3f(uEye_, 540.f, 960.f, 100000.f);
+  gl.Uniform3f(uFog_, 0.f, 0.f, 0.f);
+  gl.Uniform2f(uFogRange_, 1e9f, 2e9f);
+  gl.Uniform1i(uTex_, 0);
+  gl.ActiveTexture(GL_TEXTURE0);
+  instances_.clear();
+  for (const Item& it : opaque_) addInstance(it);
+  uploadInstances();
+  drawItems(opaque_, 0);
+  gl.FrontFace(GL_CW);
+  gl.BindVertexArray(0);
   gl.Disable(GL_DEPTH_TEST);
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/gl/mesh_cache.hpp"
 #include "platform/gl/shader.hpp"
+#include "platform/ui/ui_model.hpp"
 
 namespace egg {
 
@@ -30,13 +31,17 @@ public:
   // without a camera).
   void draw(const Scene& scene, float aspect, int particleBudget);
   const Stats& stats() const { return stats_; }
+  // Models on the canvas, over what the viewport bound now shows of it (1080 x 1920 reference
+  // pixels): lit from the upper front, seen straight on, with a depth buffer of their own.
+  void drawOnCanvas(const std::vector<UiModelPart>& parts);
   // Runs each program once, in the states a frame draws it with, on triangles of no area: drivers
   // that compile shaders at their first draw (llvmpipe takes tens of milliseconds) do it now,
   // into the framebuffer bound now, instead of in the first frame that shows the world.
   void warmUp();
   MeshCache& meshes() { return meshes_; }
 
-  // Procedural pictures a material may name in "texture"; others draw untextured.
+  // Procedural pictures a material may name in "texture" (the built-in few and the patterns of
+  // PatternLibrary); others draw untextured.
   static bool knownTexture(const std::string& name);
 
 private:

@@ -246,10 +246,13 @@ const std::vector<GlyphQuad>& UiRenderer::layoutOf(std::string_view text, float 
   return layouts_.emplace(layoutKey_, std::move(quads)).first->second;
 }
 
-void UiRenderer::draw(const UiDrawList& list) {
+void UiRenderer::draw(const UiDrawList& list, size_t first, size_t last) {
   verts_.clear();
-  quads_ = 0;
-  for (const UiDrawItem& item : list.items()) {
+  if (first == 0) quads_ = 0;
+  last = std::min(last, list.items().size());
+  for (size_t i = first; i < last; ++i) {
+    const UiDrawItem& item = list.items()[i];
+    if (item.kind == UiDrawItem::Kind::Model) continue;
     if (item.kind == UiDrawItem::Kind::Shape) {
       pushQuad(item.centre, item.half, item.color, kShaderShape[static_cast<size_t>(item.shape)],
                static_cast<float>(item.fill), item.fillAmount, item.corner);

@@ -19,8 +19,9 @@ class UiRenderer {
 public:
   // The font comes from a bake started earlier when `font` holds one; otherwise it is baked here.
   bool init(std::string* error, std::future<FontAtlas::Result> font = {});
-  // Into the viewport bound now, which shows the whole canvas.
-  void draw(const UiDrawList& list);
+  // Into the viewport bound now, which shows the whole canvas: the items from `first` up to
+  // `last` (all by default), leaving out models, which the 3D side draws.
+  void draw(const UiDrawList& list, size_t first = 0, size_t last = static_cast<size_t>(-1));
   int quadsDrawn() const { return quads_; }
 
 private:

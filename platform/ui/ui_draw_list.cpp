@@ -8,6 +8,7 @@
 #include "platform/input/input_state.hpp"
 #include "platform/ui/text_catalogue.hpp"
 #include "platform/ui/ui_layout.hpp"
+#include "platform/ui/ui_model.hpp"
 #include "platform/ui/ui_pointer.hpp"
 
 namespace egg {
@@ -42,7 +43,9 @@ void UiDrawList::build(const Scene& scene, const InputState& input, const Sprite
     const Text* text = o->getComponent<Text>();
     const bool showsImage = img && img->enabled();
     const bool showsText = text && text->enabled();
-    if (!showsImage && !showsText) continue;
+    const UiModel* model = o->getComponent<UiModel>();
+    const bool showsModel = model && model->enabled();
+    if (!showsImage && !showsText && !showsModel) continue;
     const UiRect rect = uiRect(*o);
     const vec2 half = rect.size * 0.5f;
     if (showsImage && half.x > 0 && half.y > 0) {
@@ -64,6 +67,13 @@ void UiDrawList::build(const Scene& scene, const InputState& input, const Sprite
         item.fillAmount = img->fillAmount;
         item.corner = std::min(half.x, half.y) * sprite.cornerFraction;
       }
+    }
+    if (showsModel && half.x > 0 && half.y > 0) {
+      UiDrawItem& item = items_.emplace_back();
+      item.kind = UiDrawItem::Kind::Model;
+      item.centre = rect.centre;
+      item.half = half;
+      item.model = model;
     }
     if (showsText && !text->text.empty() && text->color.a > 0.f) {
       UiDrawItem& item = items_.emplace_back();

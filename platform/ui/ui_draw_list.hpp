@@ -11,11 +11,12 @@
 namespace egg {
 
 class Scene;
+class UiModel;
 struct InputState;
 
 // One thing the canvas draws, in canvas reference pixels.
 struct UiDrawItem {
-  enum class Kind : uint8_t { Shape, Text };
+  enum class Kind : uint8_t { Shape, Text, Model };
   Kind kind = Kind::Shape;
   vec2 centre{0.f};  // of the shape, or the point the text block is centred on
   vec4 color{1.f};   // with the widget's state applied
@@ -29,6 +30,8 @@ struct UiDrawItem {
   vec2 scale{1.f};
   float fontSize = 0.f;
   uint32_t textBegin = 0, textLength = 0;
+  // Model: drawn in 3D over what came before it, in the rect of centre and half.
+  const UiModel* model = nullptr;
 };
 
 // The canvas of a scene as one frame shows it, in draw order: images in scene order (later ones
