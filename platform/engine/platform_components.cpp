@@ -7,6 +7,7 @@
 #include "platform/data/scene_sections.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/render/blob_shadow.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh_renderer.hpp"
@@ -63,6 +64,7 @@ void registerPlatformComponents() {
   r.add<MeshRenderer>("MeshRenderer");
   r.add<Camera>("Camera");
   r.add<ParticleSystem>("ParticleSystem");
+  r.add<BlobShadow>("BlobShadow");
 }
 
 }  // namespace egg

@@ -145,6 +145,7 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   stats_.meshes = s.meshes;
   stats_.particles = s.particles;
   stats_.culled = s.culled;
+  stats_.shadows = s.shadows;
   stats_.uiQuads = ui_.quadsDrawn();
   ++framesDrawn_;
   if (std::string e = glErrorText(); !e.empty()) {
