@@ -118,9 +118,24 @@ void main() {
 }
 )";
 
-// Bands of the sky gradient, each cleared: a clear shades no fragments, so the sky costs
-// nothing where geometry covers it and little where it does not.
-constexpr int kSkyBands = 48;
+// One triangle over the whole view at the far plane, drawn after the opaque meshes: the depth
+// test leaves it only the pixels nothing covers, which a GPU then never shades.
+constexpr const char* kSkyVertex = R"(
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(
+uniform vec3 uSkyTop;
+uniform vec3 uSkyBottom;
+uniform vec2 uRows;
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(mix(uSkyBottom, uSkyTop, clamp((gl_FragCoord.y - uRows.x) * uRows.y, 0.0, 1.0)), 1.0);
+}
+)";
 
 // Towards the light: from above, behind the viewer and a little to the right, turning with the
 // camera so that an orbiting view never looks at the tower's dark side.
@@ -176,6 +191,7 @@ SceneRenderer::~SceneRenderer() {
   if (particleVbo_) gl.DeleteBuffers(1, &particleVbo_);
   if (instanceVbo_) gl.DeleteBuffers(1, &instanceVbo_);
   if (particleVao_) gl.DeleteVertexArrays(1, &particleVao_);
+  if (skyVao_) gl.DeleteVertexArrays(1, &skyVao_);
 }
 
 bool SceneRenderer::init(std::string* error) {
@@ -183,6 +199,11 @@ bool SceneRenderer::init(std::string* error) {
   if (!particle_.build("particle", kParticleVertex, kParticleFragment, error)) return false;
   if (!shadow_.build("shadow", kParticleVertex, kShadowFragment, error)) return false;
   uSViewProj_ = shadow_.uniform("uViewProj");
+  if (!sky_.build("sky", kSkyVertex, kSkyFragment, error)) return false;
+  uSkyTopS_ = sky_.uniform("uSkyTop");
+  uSkyBottomS_ = sky_.uniform("uSkyBottom");
+  uRowsS_ = sky_.uniform("uRows");
+  gl.GenVertexArrays(1, &skyVao_);
   uViewProj_ = lit_.uniform("uViewProj");
   gl.GenBuffers(1, &instanceVbo_);
   uLight_ = lit_.uniform("uLightDir");
@@ -313,8 +334,10 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return;
   }
-  const SkyGradient sky = SkyGradient::of(bg);
-  clearToSky(sky, rows);
+  // Without the gradient the sky is the plain background, and fog fades into that.
+  const SkyGradient sky = skyGradient_ ? SkyGradient::of(bg) : SkyGradient{vec3(bg), vec3(bg)};
+  gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   const glm::mat4 view = cam->viewMatrix();
   const glm::mat4 viewProj = cam->projectionMatrix(aspect) * view;
@@ -385,10 +408,9 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   uploadInstances();
   drawItems(opaque_, 0);
   gl.FrontFace(GL_CW);
-  if (!shadows_.empty()) {
-    drawShadows(viewProj);
-    lit_.use();
-  }
+  if (skyGradient_) drawSky(sky, rows);
+  if (!shadows_.empty()) drawShadows(viewProj);
+  lit_.use();
 
   if (!blended_.empty()) {
     gl.Enable(GL_BLEND);
@@ -464,32 +486,18 @@ void SceneRenderer::warmUp() {
   gl.DeleteVertexArrays(1, &vao);
 }
 
-void SceneRenderer::clearToSky(const SkyGradient& sky, const GLint rows[4]) {
-  GLint scissor[4] = {0, 0, 0, 0};
-  GLint scissored = 0;
-  gl.GetIntegerv(GL_SCISSOR_TEST, &scissored);
-  gl.GetIntegerv(GL_SCISSOR_BOX, scissor);
-  const vec3 mid = sky.at(0.5f);
-  gl.ClearColor(mid.r, mid.g, mid.b, 1.f);
-  gl.Clear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
-  // Within the view, and within the scissor box when one is on.
-  const int x0 = rows[0], x1 = rows[0] + rows[2];
-  const int lo = scissored ? std::max(rows[1], scissor[1]) : rows[1];
-  const int hi = scissored ? std::min(rows[1] + rows[3], scissor[1] + scissor[3]) : rows[1] + rows[3];
-  const int left = scissored ? std::max(x0, scissor[0]) : x0;
-  const int right = scissored ? std::min(x1, scissor[0] + scissor[2]) : x1;
-  gl.Enable(GL_SCISSOR_TEST);
-  for (int band = 0; band < kSkyBands; ++band) {
-    const int y0 = std::max(lo, rows[1] + rows[3] * band / kSkyBands);
-    const int y1 = std::min(hi, rows[1] + rows[3] * (band + 1) / kSkyBands);
-    if (y1 <= y0 || right <= left) continue;
-    const vec3 c = sky.at((static_cast<float>(band) + 0.5f) / kSkyBands);
-    gl.Scissor(left, y0, right - left, y1 - y0);
-    gl.ClearColor(c.r, c.g, c.b, 1.f);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
-  }
-  gl.Scissor(scissor[0], scissor[1], scissor[2], scissor[3]);
-  if (!scissored) gl.Disable(GL_SCISSOR_TEST);
+void SceneRenderer::drawSky(const SkyGradient& sky, const GLint rows[4]) {
+  sky_.use();
+  gl.Uniform3f(uSkyTopS_, sky.top.r, sky.top.g, sky.top.b);
+  gl.Uniform3f(uSkyBottomS_, sky.bottom.r, sky.bottom.g, sky.bottom.b);
+  gl.Uniform2f(uRowsS_, static_cast<float>(rows[1]), 1.f / static_cast<float>(std::max(rows[3], 1)));
+  gl.BindVertexArray(skyVao_);
+  gl.DepthMask(GL_FALSE);
+  gl.Disable(GL_CULL_FACE);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  gl.DepthMask(GL_TRUE);
+  gl.Enable(GL_CULL_FACE);
+  gl.BindVertexArray(0);
 }
 
 void SceneRenderer::drawShadows(const glm::mat4& viewProj) {

@@ -15,9 +15,9 @@ class Scene;
 class MeshRenderer;
 class ParticleSystem;
 
-// Draws the 3D world as the active camera sees it over a sky gradient: lit meshes (a directional
+// Draws the 3D world as the active camera sees it: lit meshes (a directional
 // light, a sky and ground ambient, shade deepening below the eye, a rim, fog into the sky), blob
-// shadows on what they lie on, then blended meshes back to front, then particles as
+// shadows on what they lie on, the sky gradient where nothing is, then blended meshes back to front, then particles as
 // camera-facing discs. Only what RenderWorld holds is drawn, so headless and windowed runs see the same world.
 class BlobShadow;
 struct SkyGradient;
@@ -31,8 +31,8 @@ public:
   };
 
   bool init(std::string* error);
-  // Into the framebuffer and viewport bound now; clears to the sky gradient of the camera's
-  // background (black without a camera).
+  // Into the framebuffer and viewport bound now, over the camera's background (black without a
+  // camera).
   void draw(const Scene& scene, float aspect, int particleBudget);
   const Stats& stats() const { return stats_; }
   // Runs each program once, in the states a frame draws it with, on triangles of no area: drivers
@@ -40,6 +40,11 @@ public:
   // into the framebuffer bound now, instead of in the first frame that shows the world.
   void warmUp();
   MeshCache& meshes() { return meshes_; }
+  // The sky as a gradient behind the world, or the plain background colour: where every pixel
+  // drawn is shaded whether covered or not (a CPU rasterizer), the gradient costs a whole
+  // screen of fragments.
+  void setSkyGradient(bool on) { skyGradient_ = on; }
+  bool skyGradient() const { return skyGradient_; }
 
   // Procedural pictures a material may name in "texture"; others draw untextured.
   static bool knownTexture(const std::string& name);
@@ -64,11 +69,14 @@ private:
   void drawBatch(const Item& item, size_t first, size_t count);
   void drawItems(const std::vector<Item>& items, size_t firstInstance);
   void drawParticles(const Scene& scene, const glm::mat4& view, int budget);
-  void clearToSky(const SkyGradient& sky, const GLint viewport[4]);
+  void drawSky(const SkyGradient& sky, const GLint viewport[4]);
   void drawShadows(const glm::mat4& viewProj);
   GLuint texture(const std::string& name);
 
-  ShaderProgram lit_, particle_, shadow_;
+  ShaderProgram lit_, particle_, shadow_, sky_;
+  GLint uSkyTopS_ = -1, uSkyBottomS_ = -1, uRowsS_ = -1;
+  GLuint skyVao_ = 0;
+  bool skyGradient_ = true;
   GLint uViewProj_ = -1, uLight_ = -1, uEye_ = -1, uTex_ = -1, uTextured_ = -1, uSkyTop_ = -1, uSkyBottom_ = -1,
         uRows_ = -1, uFogRange_ = -1, uPViewProj_ = -1, uSViewProj_ = -1;
   MeshCache meshes_;

@@ -31,6 +31,7 @@ protected:
   void SetUp() override {
     if (!renderer_) GTEST_SKIP() << "no offscreen GL context";
     renderer_->setQuality(nullptr);
+    renderer_->setSkyGradient(true);
   }
   static Screenshot draw(Engine& e) {
     renderer_->draw(e.scene, e.input, window_->drawableWidth(), window_->drawableHeight());
@@ -199,6 +200,15 @@ TEST_F(GlBuiltScene, SkyIsAGradientWhereverNothingIsDrawn) {
     EXPECT_LT(glm::length(vec3(px) - sky.at(up)), 0.03f) << "at " << up << " of the height";
   }
   EXPECT_GT(distance(at(pic, vec3(0, 0, -1)), vec4(sky.at(0.5f), 1.f)), 0.2f) << "sky drawn over the cube";
+}
+
+TEST_F(GlBuiltScene, WithoutTheGradientTheSkyIsThePlainBackground) {
+  cam->backgroundColor = vec4(0.2f, 0.3f, 0.5f, 1.f);
+  e.frame(1.0 / 60);
+  renderer_->setSkyGradient(false);
+  const Screenshot pic = draw(e);
+  for (float up : {0.03f, 0.5f, 0.97f})
+    EXPECT_LT(distance(pic.atNdc(0.8f, up * 2.f - 1.f), cam->backgroundColor), 0.02f) << "at " << up;
 }
 
 // A pale slab seen from above and in front, a green block that can stand between the camera and
