@@ -19,7 +19,7 @@ void GroundShadow::onCreate() {
   if (!shadow) shadow = getComponent<BlobShadow>();
 }
 
-void GroundShadow::onLateFrame() {
+void GroundShadow::onPhysicsStep() {
   if (!shadow) return;
   PhysicsWorld* world = engine().physics();
   RaycastHit hit;

@@ -5,7 +5,9 @@
 namespace egg {
 
 // Lays the object's blob shadow on the first solid surface straight below it: full and wide
-// while it stands, smaller and fainter as it rises, gone with nothing below within reach.
+// while it stands, smaller and fainter as it rises, gone with nothing below within reach. It
+// looks in the physics step, where the egg's own ground test does, so that the query finds the
+// world as that step left it and the run plays out as it would without a shadow.
 class GroundShadow final : public Component {
 public:
   Ref<BlobShadow> shadow;    // this object's own when not given
@@ -16,7 +18,7 @@ public:
 
   void reflect(Reflector& r) override;
   void onCreate() override;
-  void onLateFrame() override;
+  void onPhysicsStep() override;
 };
 
 }  // namespace egg

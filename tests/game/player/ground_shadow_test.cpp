@@ -17,7 +17,8 @@
 namespace egg {
 namespace {
 
-constexpr float kTop = 0.15f;  // top of the floor slab, centred at 0 and 0.3 thick
+constexpr float kTop = 0.15f;   // top of the floor slab, centred at 0 and 0.3 thick
+constexpr double kStep = 0.05;  // a frame long enough to hold a physics step
 
 // Two slabs, one over the other, a wall-free gap beside them, and an egg-sized body carrying the
 // shadow: the ray starts inside the body's own collider, which must not stop it.
@@ -33,7 +34,7 @@ protected:
     shadow = &g.addComponent<BlobShadow>();
     ground = &g.addComponent<GroundShadow>();
     egg = &g;
-    e.frame(1.0 / 60);
+    e.frame(kStep);
   }
   GameObject& slab(const char* name, const vec3& at) {
     GameObject& s = e.scene.createObject(name);
@@ -43,7 +44,7 @@ protected:
   }
   void moveTo(const vec3& p) {
     egg->transform().setPosition(p);
-    e.frame(1.0 / 60);
+    e.frame(kStep);
   }
   Engine e;
   PhysicsWorld world{e.scene};
