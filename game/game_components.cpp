@@ -8,6 +8,7 @@
 #include "game/flow/camera_showtime.hpp"
 #include "game/flow/colorrandom.hpp"
 #include "game/flow/fade_texture.hpp"
+#include "game/flow/level_colours.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/flow/loading_scene_manager.hpp"
 #include "game/flow/screen_transition.hpp"
@@ -37,6 +38,7 @@
 #include "game/player/enemy_wall_spike.hpp"
 #include "game/player/eye_monster.hpp"
 #include "game/player/golde_egg_counter.hpp"
+#include "game/player/ground_shadow.hpp"
 #include "game/player/platform_broken_trigger.hpp"
 #include "game/player/platform_fragment.hpp"
 #include "game/player/ui_coin_spawner.hpp"
@@ -87,6 +89,8 @@ void registerGameComponents() {
   registerPlatformComponents();
   auto& r = ComponentRegistry::instance();
   r.add<LevelManager>("LevelManager");
+  r.add<LevelColours>("LevelColours");
+  r.add<GroundShadow>("GroundShadow");
   r.add<LoadingSceneManager>("LoadingSceneManager");
   r.add<QualitySettingsManager>("QualitySettingsManager");
   r.add<SwitchButtonSprite>("SwitchButtonSprite");

@@ -63,6 +63,32 @@ def row_x(count, spacing):
     return [(i - (count - 1) / 2) * spacing for i in range(count)]
 
 
+def level_colours(game):
+    """The game's LevelColours component: each level's platform, tower and sky colours."""
+    obj = next(o for o in game["objects"] if any(c.get("type") == "LevelColours" for c in o.get("components", [])))
+    return next(c for c in obj["components"] if c["type"] == "LevelColours")
+
+
+def wear_level_colours(node, level, colours, materials):
+    """The piece in the colours the game gives its level: its own copies of the level's materials."""
+    own = {}
+    for key, field in (("platformMaterial", "platformColours"), ("towerMaterial", "towerColours")):
+        name = colours.get(key, {"platformMaterial": "Platform", "towerMaterial": "Tower"}[key])
+        copy_name = "%s_Level%d" % (name, level)
+        materials[copy_name] = dict(copy.deepcopy(materials[name]), color=colours[field][level - 1] + [1])
+        own[name] = copy_name
+    for n in [node] + [c for c in walk(node)]:
+        for c in n["components"]:
+            if c.get("material") in own:
+                c["material"] = own[c["material"]]
+
+
+def walk(node):
+    for child in node.get("children", []):
+        yield child
+        yield from walk(child)
+
+
 def egg_model(game):
     egg = next(o for o in game["objects"] if o["name"] == "Egg")
     return next(c for c in egg["children"] if c["name"] == "characterModel")
@@ -105,16 +131,19 @@ def build(game):
 
     texts.append(label("LevelsTitle", "LEVELS", 0, -11.6, 44, 900))
     manager = next(o for o in game["objects"] if o["name"] == "LevelManager")["components"][0]
+    materials = copy.deepcopy(game["materials"])
     for level, x in zip(range(1, LEVELS + 1), row_x(LEVELS, 3.5)):
         piece = manager["towerPiecesLevel%02d" % level][0]["template"]
-        objects.append(placed(templates[piece], "Level%d" % level, (x, -14.0, 0), 0.3))
+        shown = placed(templates[piece], "Level%d" % level, (x, -14.0, 0), 0.3)
+        wear_level_colours(shown, level, level_colours(game), materials)
+        objects.append(shown)
         texts.append(label("LevelLabel%d" % level, str(level), x, -15.2, 30, 120))
 
     camera = {"name": "SheetCamera", "position": [0, 4.5, 30], "rotation": [8, 180, 0], "components": [
         {"type": "Camera", "orthographic": True, "orthographicSize": VIEW_HALF_HEIGHT,
          "backgroundColor": [0.19, 0.3, 0.47, 1]}]}
     canvas = {"name": "Canvas", "components": [], "children": texts}
-    return {"materials": game["materials"], "objects": [camera] + objects + [canvas]}
+    return {"materials": materials, "objects": [camera] + objects + [canvas]}
 
 
 def main():

@@ -156,6 +156,31 @@ LEVELS = {
     "towerPiecesLevel05": ["pieceNarrow", "pieceSparse", "pieceLast", "pieceLedges"],
 }
 
+# Each level's colours, so that a player sees the level change: the platforms, the tower core and
+# the sky (fog fades into it). Kept clear of the hazards' and pickups' colours (gold coins, purple
+# bad coins and monster, orange fire, red danger, brown doors and cracks).
+PALETTES = [
+    # platform,           tower core,           sky
+    ([0.36, 0.62, 0.86], [0.93, 0.86, 0.72], [0.19, 0.30, 0.47]),  # blue on a clear day
+    ([0.40, 0.74, 0.38], [0.86, 0.90, 0.76], [0.16, 0.38, 0.36]),  # green under a teal dusk
+    ([0.92, 0.58, 0.70], [0.96, 0.82, 0.74], [0.44, 0.22, 0.36]),  # rose against a plum sunset
+    ([0.62, 0.86, 0.92], [0.74, 0.78, 0.90], [0.12, 0.14, 0.34]),  # ice under indigo
+    ([0.72, 0.88, 0.32], [0.52, 0.50, 0.60], [0.08, 0.06, 0.16]),  # lime on slate at night
+]
+
+
+def level_colours():
+    if len(PALETTES) != len(LEVELS):
+        raise SystemExit("%d palettes for %d levels" % (len(PALETTES), len(LEVELS)))
+    return {"name": "LevelColours",
+            "components": [{"type": "LevelColours",
+                            "levelManager": {"ref": "LevelManager", "component": "LevelManager"},
+                            "camera": {"ref": "FollowCamera", "component": "Camera"},
+                            "platformColours": [p[0] for p in PALETTES],
+                            "towerColours": [p[1] for p in PALETTES],
+                            "skyColours": [p[2] for p in PALETTES],
+                            "blendSeconds": 1.2}]}
+
 
 def find(objects, path):
     names = path.split("/")
@@ -243,6 +268,8 @@ def main():
                 find(scene["objects"], into).setdefault("children", []).append(obj)
             else:
                 scene["objects"].append(obj)
+    scene["objects"].append(level_colours())
+
     def draw_last(objs):
         last = [o for o in objs if o.pop("drawLast", False)]
         objs[:] = [o for o in objs if o not in last] + last

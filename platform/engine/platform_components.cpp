@@ -7,6 +7,7 @@
 #include "platform/data/scene_sections.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
+#include "platform/render/blob_shadow.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/material_tint_follow.hpp"
@@ -67,6 +68,7 @@ void registerPlatformComponents() {
   r.add<MaterialTintFollow>("MaterialTintFollow");
   r.add<Camera>("Camera");
   r.add<ParticleSystem>("ParticleSystem");
+  r.add<BlobShadow>("BlobShadow");
 }
 
 }  // namespace egg

@@ -24,6 +24,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error, std::future<F
                  renderer.find("softpipe") != std::string_view::npos ||
                  renderer.find("SwiftShader") != std::string_view::npos ||
                  renderer.find("Software Rasterizer") != std::string_view::npos;
+  r->scene_.setSkyGradient(!r->software_);
   if (std::string e = glErrorText(); !e.empty()) {
     if (error) *error = "setting up the renderer: " + e;
     return nullptr;
@@ -156,6 +157,7 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   stats_.meshes = s.meshes;
   stats_.particles = s.particles;
   stats_.culled = s.culled;
+  stats_.shadows = s.shadows;
   stats_.uiQuads = ui_.quadsDrawn();
   ++framesDrawn_;
   if (std::string e = glErrorText(); !e.empty()) {

@@ -23,7 +23,7 @@ struct InputState;
 class GlRenderer {
 public:
   struct Stats {
-    int meshes = 0, particles = 0, culled = 0, uiQuads = 0;
+    int meshes = 0, particles = 0, culled = 0, uiQuads = 0, shadows = 0;
     int sceneWidth = 0, sceneHeight = 0, samples = 1;
   };
 
@@ -41,6 +41,9 @@ public:
   // A driver that rasterizes on the CPU (Mesa's llvmpipe or softpipe, SwiftShader): there
   // multisampling costs the frame rate and tens of megabytes.
   bool softwareRasterizer() const { return software_; }
+  // The sky gradient behind the world; off by default on a CPU rasterizer, which would shade
+  // it over the whole view (see SceneRenderer::setSkyGradient).
+  void setSkyGradient(bool on) { scene_.setSkyGradient(on); }
   // Draws into the default framebuffer of a drawable area of this size; returns the view used.
   Viewport draw(const Scene& scene, const InputState& input, int drawableWidth, int drawableHeight);
   // The view of the frame just drawn, read back before the swap.

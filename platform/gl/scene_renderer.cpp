@@ -11,11 +11,13 @@
 #include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/gl/mip_chain.hpp"
+#include "platform/render/blob_shadow.hpp"
 #include "platform/render/bounds.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/render/pattern_library.hpp"
 #include "platform/render/render_world.hpp"
+#include "platform/render/sky_gradient.hpp"
 
 namespace egg {
 
@@ -54,7 +56,9 @@ uniform vec3 uLightDir;
 uniform vec3 uEye;
 uniform sampler2D uTex;
 uniform float uTextured;
-uniform vec3 uFog;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyBottom;
+uniform vec2 uRows;
 uniform vec2 uFogRange;
 out vec4 fragColor;
 void main() {
@@ -65,12 +69,17 @@ void main() {
   vec3 base = vColor.rgb;
   if (uTextured > 0.5) base *= texture(uTex, vUv).rgb;
   float diff = max(dot(n, uLightDir), 0.0);
+  // Sky above, a darker bounce from below.
   vec3 ambient = mix(vec3(0.26, 0.24, 0.28), vec3(0.50, 0.53, 0.60), n.y * 0.5 + 0.5);
+  // What lies well below the eye sits deeper in the tower's shade.
+  float depthShade = mix(0.6, 1.0, smoothstep(uEye.y - 22.0, uEye.y - 4.0, vWorld.y));
   float specular = pow(max(dot(n, normalize(uLightDir + v)), 0.0), 40.0) * 0.16;
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.28;
-  vec3 c = base * (ambient + diff * vec3(0.60, 0.58, 0.54)) + vec3(specular) + rim * mix(base, vec3(1.0), 0.5);
+  vec3 c = (base * (ambient + diff * vec3(0.60, 0.58, 0.54)) + vec3(specular) + rim * mix(base, vec3(1.0), 0.5)) *
+           depthShade;
   float fog = clamp((dist - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 0.65);
-  fragColor = vec4(mix(min(c, vec3(1.0)), uFog, fog), vColor.a);
+  vec3 sky = mix(uSkyBottom, uSkyTop, clamp((gl_FragCoord.y - uRows.x) * uRows.y, 0.0, 1.0));
+  fragColor = vec4(mix(min(c, vec3(1.0)), sky, fog), vColor.a);
 }
 )";
 
@@ -97,6 +106,36 @@ void main() {
   float a = 1.0 - smoothstep(0.55, 1.0, r);
   if (a <= 0.0) discard;
   fragColor = vec4(vColor.rgb * (1.15 - 0.3 * r), vColor.a * a);
+}
+)";
+
+// A soft disc darkening what it lies on, darkest at its centre.
+constexpr const char* kShadowFragment = R"(
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  float a = vColor.a * (1.0 - smoothstep(0.2, 1.0, length(vCorner)));
+  fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+// One triangle over the whole view at the far plane, drawn after the opaque meshes: the depth
+// test leaves it only the pixels nothing covers, which a GPU then never shades.
+constexpr const char* kSkyVertex = R"(
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(
+uniform vec3 uSkyTop;
+uniform vec3 uSkyBottom;
+uniform vec2 uRows;
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(mix(uSkyBottom, uSkyTop, clamp((gl_FragCoord.y - uRows.x) * uRows.y, 0.0, 1.0)), 1.0);
 }
 )";
 
@@ -155,18 +194,28 @@ SceneRenderer::~SceneRenderer() {
   if (particleVbo_) gl.DeleteBuffers(1, &particleVbo_);
   if (instanceVbo_) gl.DeleteBuffers(1, &instanceVbo_);
   if (particleVao_) gl.DeleteVertexArrays(1, &particleVao_);
+  if (skyVao_) gl.DeleteVertexArrays(1, &skyVao_);
 }
 
 bool SceneRenderer::init(std::string* error) {
   if (!lit_.build("lit", kLitVertex, kLitFragment, error)) return false;
   if (!particle_.build("particle", kParticleVertex, kParticleFragment, error)) return false;
+  if (!shadow_.build("shadow", kParticleVertex, kShadowFragment, error)) return false;
+  uSViewProj_ = shadow_.uniform("uViewProj");
+  if (!sky_.build("sky", kSkyVertex, kSkyFragment, error)) return false;
+  uSkyTopS_ = sky_.uniform("uSkyTop");
+  uSkyBottomS_ = sky_.uniform("uSkyBottom");
+  uRowsS_ = sky_.uniform("uRows");
+  gl.GenVertexArrays(1, &skyVao_);
   uViewProj_ = lit_.uniform("uViewProj");
   gl.GenBuffers(1, &instanceVbo_);
   uLight_ = lit_.uniform("uLightDir");
   uEye_ = lit_.uniform("uEye");
   uTex_ = lit_.uniform("uTex");
   uTextured_ = lit_.uniform("uTextured");
-  uFog_ = lit_.uniform("uFog");
+  uSkyTop_ = lit_.uniform("uSkyTop");
+  uSkyBottom_ = lit_.uniform("uSkyBottom");
+  uRows_ = lit_.uniform("uRows");
   uFogRange_ = lit_.uniform("uFogRange");
   uPViewProj_ = particle_.uniform("uViewProj");
   gl.GenVertexArrays(1, &particleVao_);
@@ -282,10 +331,18 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   RenderWorld* world = scene.services().find<RenderWorld>();
   Camera* cam = world ? world->activeCamera() : nullptr;
   const vec4 bg = cam ? cam->backgroundColor : vec4(0, 0, 0, 1);
-  gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
+  GLint rows[4] = {0, 0, 1, 1};  // the viewport: x, y, width, height
+  gl.GetIntegerv(GL_VIEWPORT, rows);
   gl.DepthMask(GL_TRUE);
+  if (!cam) {
+    gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  // Without the gradient the sky is the plain background, and fog fades into that.
+  const SkyGradient sky = skyGradient_ ? SkyGradient::of(bg) : SkyGradient{vec3(bg), vec3(bg)};
+  gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!cam) return;
 
   const glm::mat4 view = cam->viewMatrix();
   const glm::mat4 viewProj = cam->projectionMatrix(aspect) * view;
@@ -294,10 +351,19 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
 
   opaque_.clear();
   blended_.clear();
+  shadows_.clear();
   for (Renderer* r : world->renderers()) {
     if (!r->alive() || !r->isActiveAndEnabled()) continue;
     auto* mr = dynamic_cast<MeshRenderer*>(r);
-    if (!mr) continue;
+    if (!mr) {
+      if (auto* shadow = dynamic_cast<BlobShadow*>(r); shadow && shadow->shown()) {
+        if (frustum.intersects(shadow->worldBounds()))
+          shadows_.push_back(shadow);
+        else
+          ++stats_.culled;
+      }
+      continue;
+    }
     if (!frustum.intersects(mr->worldBounds())) {
       ++stats_.culled;
       continue;
@@ -323,7 +389,9 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   const vec3 light = keyLight(*cam);
   gl.Uniform3f(uLight_, light.x, light.y, light.z);
   gl.Uniform3f(uEye_, eye.x, eye.y, eye.z);
-  gl.Uniform3f(uFog_, bg.r, bg.g, bg.b);
+  gl.Uniform3f(uSkyTop_, sky.top.r, sky.top.g, sky.top.b);
+  gl.Uniform3f(uSkyBottom_, sky.bottom.r, sky.bottom.g, sky.bottom.b);
+  gl.Uniform2f(uRows_, static_cast<float>(rows[1]), 1.f / static_cast<float>(std::max(rows[3], 1)));
   gl.Uniform2f(uFogRange_, 30.f, 160.f);
   gl.Uniform1i(uTex_, 0);
   gl.ActiveTexture(GL_TEXTURE0);
@@ -344,6 +412,10 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   for (const Item& it : blended_) addInstance(it);
   uploadInstances();
   drawItems(opaque_, 0);
+  gl.FrontFace(GL_CW);
+  if (skyGradient_) drawSky(sky, rows);
+  if (!shadows_.empty()) drawShadows(viewProj);
+  lit_.use();
 
   if (!blended_.empty()) {
     gl.Enable(GL_BLEND);
@@ -442,6 +514,9 @@ void SceneRenderer::warmUp() {
   gl.UniformMatrix4fv(uPViewProj_, 1, GL_FALSE, glm::value_ptr(identity));
   gl.Disable(GL_CULL_FACE);
   gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  shadow_.use();
+  gl.UniformMatrix4fv(uSViewProj_, 1, GL_FALSE, glm::value_ptr(identity));
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
 
   gl.DepthMask(GL_TRUE);
   gl.Disable(GL_BLEND);
@@ -449,6 +524,54 @@ void SceneRenderer::warmUp() {
   gl.BindVertexArray(0);
   gl.DeleteBuffers(1, &vbo);
   gl.DeleteVertexArrays(1, &vao);
+}
+
+void SceneRenderer::drawSky(const SkyGradient& sky, const GLint rows[4]) {
+  sky_.use();
+  gl.Uniform3f(uSkyTopS_, sky.top.r, sky.top.g, sky.top.b);
+  gl.Uniform3f(uSkyBottomS_, sky.bottom.r, sky.bottom.g, sky.bottom.b);
+  gl.Uniform2f(uRowsS_, static_cast<float>(rows[1]), 1.f / static_cast<float>(std::max(rows[3], 1)));
+  gl.BindVertexArray(skyVao_);
+  gl.DepthMask(GL_FALSE);
+  gl.Disable(GL_CULL_FACE);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  gl.DepthMask(GL_TRUE);
+  gl.Enable(GL_CULL_FACE);
+  gl.BindVertexArray(0);
+}
+
+void SceneRenderer::drawShadows(const glm::mat4& viewProj) {
+  shadowVerts_.clear();
+  static constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  for (const BlobShadow* s : shadows_) {
+    const vec3 n = s->normal();
+    const vec3 across = glm::normalize(glm::cross(n, std::abs(n.x) < 0.9f ? vec3(1, 0, 0) : vec3(0, 0, 1)));
+    const vec3 along = glm::cross(across, n);
+    for (const auto& k : kCorners) {
+      const vec3 v = s->point() + (across * k[0] + along * k[1]) * s->radius();
+      shadowVerts_.insert(shadowVerts_.end(), {v.x, v.y, v.z, k[0], k[1], 0.f, 0.f, 0.f, s->darkness()});
+    }
+  }
+  shadow_.use();
+  gl.UniformMatrix4fv(uSViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  gl.BindVertexArray(particleVao_);
+  gl.BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  const size_t bytes = shadowVerts_.size() * sizeof(float);
+  if (bytes > particleCapacity_) {
+    particleCapacity_ = std::max(bytes, particleCapacity_ * 2);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_DYNAMIC_DRAW);
+  }
+  gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), shadowVerts_.data());
+  gl.Enable(GL_BLEND);
+  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  gl.DepthMask(GL_FALSE);
+  gl.Disable(GL_CULL_FACE);
+  gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(shadows_.size() * 6));
+  stats_.shadows = static_cast<int>(shadows_.size());
+  gl.DepthMask(GL_TRUE);
+  gl.Disable(GL_BLEND);
+  gl.Enable(GL_CULL_FACE);
+  gl.BindVertexArray(0);
 }
 
 void SceneRenderer::drawParticles(const Scene& scene, const glm::mat4& view, int budget) {

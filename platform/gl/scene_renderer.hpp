@@ -16,19 +16,24 @@ class Scene;
 class MeshRenderer;
 class ParticleSystem;
 
-// Draws the 3D world as the active camera sees it: lit meshes (a directional light, a sky and
-// ground ambient, a rim), then blended ones back to front, then particles as camera-facing
-// discs. Only what RenderWorld holds is drawn, so headless and windowed runs see the same world.
+// Draws the 3D world as the active camera sees it: lit meshes (a directional
+// light, a sky and ground ambient, shade deepening below the eye, a rim, fog into the sky), blob
+// shadows on what they lie on, the sky gradient where nothing is, then blended meshes back to front, then particles as
+// camera-facing discs. Only what RenderWorld holds is drawn, so headless and windowed runs see the same world.
+class BlobShadow;
+struct SkyGradient;
+
 class SceneRenderer {
 public:
   struct Stats {
     int meshes = 0, particles = 0, culled = 0;
-    int draws = 0;  // draw calls of meshes: one per run of copies that share a mesh
+    int draws = 0;    // draw calls of meshes: one per run of copies that share a mesh
+    int shadows = 0;  // blob shadows drawn
   };
 
   bool init(std::string* error);
-  // Into the framebuffer and viewport bound now; clears to the camera's background (black
-  // without a camera).
+  // Into the framebuffer and viewport bound now, over the camera's background (black without a
+  // camera).
   void draw(const Scene& scene, float aspect, int particleBudget);
   const Stats& stats() const { return stats_; }
   // Models on the canvas, over what the viewport bound now shows of it (1080 x 1920 reference
@@ -39,6 +44,11 @@ public:
   // into the framebuffer bound now, instead of in the first frame that shows the world.
   void warmUp();
   MeshCache& meshes() { return meshes_; }
+  // The sky as a gradient behind the world, or the plain background colour: where every pixel
+  // drawn is shaded whether covered or not (a CPU rasterizer), the gradient costs a whole
+  // screen of fragments.
+  void setSkyGradient(bool on) { skyGradient_ = on; }
+  bool skyGradient() const { return skyGradient_; }
 
   // Procedural pictures a material may name in "texture" (the built-in few and the patterns of
   // PatternLibrary); others draw untextured.
@@ -64,17 +74,24 @@ private:
   void drawBatch(const Item& item, size_t first, size_t count);
   void drawItems(const std::vector<Item>& items, size_t firstInstance);
   void drawParticles(const Scene& scene, const glm::mat4& view, int budget);
+  void drawSky(const SkyGradient& sky, const GLint viewport[4]);
+  void drawShadows(const glm::mat4& viewProj);
   GLuint texture(const std::string& name);
 
-  ShaderProgram lit_, particle_;
-  GLint uViewProj_ = -1, uLight_ = -1, uEye_ = -1, uTex_ = -1, uTextured_ = -1, uFog_ = -1, uFogRange_ = -1,
-        uPViewProj_ = -1;
+  ShaderProgram lit_, particle_, shadow_, sky_;
+  GLint uSkyTopS_ = -1, uSkyBottomS_ = -1, uRowsS_ = -1;
+  GLuint skyVao_ = 0;
+  bool skyGradient_ = true;
+  GLint uViewProj_ = -1, uLight_ = -1, uEye_ = -1, uTex_ = -1, uTextured_ = -1, uSkyTop_ = -1, uSkyBottom_ = -1,
+        uRows_ = -1, uFogRange_ = -1, uPViewProj_ = -1, uSViewProj_ = -1;
   MeshCache meshes_;
   GLuint particleVao_ = 0, particleVbo_ = 0;
   size_t particleCapacity_ = 0;
   std::map<std::string, GLuint, std::less<>> textures_;
   std::set<std::string, std::less<>> reportedTextures_;
   std::vector<Item> opaque_, blended_;
+  std::vector<const BlobShadow*> shadows_;
+  std::vector<float> shadowVerts_;
   std::vector<Instance> instances_;
   GLuint instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;

@@ -51,7 +51,7 @@ const MaterialLibrary& MaterialLibrary::builtIn() {
 
 std::shared_ptr<const Material> MaterialLibrary::define(Material m) {
   if (!m.hasColor(Material::kMainColor)) m.colors[Material::kMainColor] = vec4(1.f);
-  auto ptr = std::make_shared<const Material>(std::move(m));
+  auto ptr = std::make_shared<Material>(std::move(m));
   byName_[ptr->name] = ptr;
   if (ptr->name == kDefault) fallback_ = ptr;
   reported_.erase(ptr->name);
@@ -98,6 +98,13 @@ void MaterialLibrary::defineFromJson(const nlohmann::json& materials, const std:
     parsed.push_back(std::move(m));
   }
   for (auto& m : parsed) define(std::move(m));
+}
+
+bool MaterialLibrary::recolor(std::string_view name, const vec4& color) {
+  auto it = byName_.find(name);
+  if (it == byName_.end()) return false;
+  it->second->setColor(Material::kMainColor, color);
+  return true;
 }
 
 std::shared_ptr<const Material> MaterialLibrary::find(std::string_view name) const {

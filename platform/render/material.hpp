@@ -47,6 +47,11 @@ public:
   void defineFromJson(const nlohmann::json& materials, const std::string& file,
                       const std::string& jsonPath = "/materials");
 
+  // Changes a defined material's main colour in place: every renderer sharing it draws the new
+  // colour (own copies keep theirs). Nothing is allocated, so it may run every frame. False when
+  // no material has the name.
+  bool recolor(std::string_view name, const vec4& color);
+
   std::shared_ptr<const Material> find(std::string_view name) const;  // null if unknown
   // The named material, or "Default" with a log line naming `who` and the name (once per name).
   std::shared_ptr<const Material> resolve(std::string_view name, std::string_view who) const;
@@ -56,7 +61,7 @@ public:
   uint64_t generation() const { return generation_; }
 
 private:
-  std::map<std::string, std::shared_ptr<const Material>, std::less<>> byName_;
+  std::map<std::string, std::shared_ptr<Material>, std::less<>> byName_;
   std::shared_ptr<const Material> fallback_;
   mutable std::set<std::string, std::less<>> reported_;
   uint64_t generation_ = 0;

@@ -56,6 +56,14 @@ class SheetScene(unittest.TestCase):
         for level in range(1, sheet.LEVELS + 1):
             self.assertIn("Level%d" % level, self.by_name)
 
+    def test_each_level_wears_its_own_colours(self):
+        colours = sheet.level_colours(self.game)
+        for level in range(1, sheet.LEVELS + 1):
+            worn = {c["material"] for n in walk(self.by_name["Level%d" % level]) for c in n["components"]}
+            platform = [m for m in worn if m.startswith("Platform")]
+            self.assertEqual(len(platform), 1, level)
+            self.assertEqual(self.scene["materials"][platform[0]]["color"][:3], colours["platformColours"][level - 1])
+
     def test_the_sheet_holds_pictures_only(self):
         allowed = {"MeshRenderer", "Camera", "RectTransform", "Text"}
         for top in self.scene["objects"]:

@@ -11,9 +11,11 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/platform_components.hpp"
 #include "platform/gl/gl_renderer.hpp"
+#include "platform/render/blob_shadow.hpp"
 #include "platform/render/mesh_renderer.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/render/render_world.hpp"
+#include "platform/render/sky_gradient.hpp"
 #include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_widgets.hpp"
 #include "tests/support/game_harness.hpp"
@@ -29,6 +31,7 @@ protected:
   void SetUp() override {
     if (!renderer_) GTEST_SKIP() << "no offscreen GL context";
     renderer_->setQuality(nullptr);
+    renderer_->setSkyGradient(true);
   }
   static Screenshot draw(Engine& e) {
     renderer_->draw(e.scene, e.input, window_->drawableWidth(), window_->drawableHeight());
@@ -155,6 +158,12 @@ protected:
     EXPECT_TRUE(ndc.has_value());
     return ndc ? pic.atNdc(ndc->x, ndc->y) : vec4(-1.f);
   }
+  // The sky's colour where `world` projects.
+  vec4 skyAt(const vec3& world) {
+    auto ndc = cam->worldToNdc(world);
+    EXPECT_TRUE(ndc.has_value());
+    return vec4(SkyGradient::of(cam->backgroundColor).at(ndc ? (ndc->y + 1.f) * 0.5f : -1.f), 1.f);
+  }
   Engine e;
   RenderWorld world{e.scene};
   Camera* cam = nullptr;
@@ -169,7 +178,7 @@ TEST_F(GlBuiltScene, DrawsEnabledMeshesLitInTheirColourAndSkipsDisabledOnes) {
   const vec4 shown = at(pic, vec3(-2, 0, -1));  // the face towards the camera
   EXPECT_GT(shown.r, 0.3f);
   EXPECT_LT(glm::length(chroma(shown) - chroma(vec4(0.9f, 0.1f, 0.1f, 1))), 0.08f);
-  EXPECT_LT(distance(at(pic, vec3(2, 0, -1)), cam->backgroundColor), 0.02f);
+  EXPECT_LT(distance(at(pic, vec3(2, 0, -1)), skyAt(vec3(2, 0, -1))), 0.02f);
 
   hidden.setEnabled(true);
   hidden.material().setColor(Material::kMainColor, vec4(0.1f, 0.2f, 0.9f, 1.f));  // its own copy
@@ -177,6 +186,89 @@ TEST_F(GlBuiltScene, DrawsEnabledMeshesLitInTheirColourAndSkipsDisabledOnes) {
   const vec4 blue = at(again, vec3(2, 0, -1));
   EXPECT_GT(blue.b, blue.r + 0.2f);
   EXPECT_GT(at(again, vec3(-2, 0, -1)).r, blue.r + 0.2f) << "tinting one renderer changed the other";
+}
+
+TEST_F(GlBuiltScene, SkyIsAGradientWhereverNothingIsDrawn) {
+  cam->backgroundColor = vec4(0.2f, 0.3f, 0.5f, 1.f);
+  cube("Middle", vec3(0, 0, 0));
+  e.frame(1.0 / 60);
+  const Screenshot pic = draw(e);
+  const SkyGradient sky = SkyGradient::of(cam->backgroundColor);
+  EXPECT_GT(glm::length(sky.bottom - sky.top), 0.15f) << "a gradient too faint to see";
+  for (float up : {0.03f, 0.25f, 0.5f, 0.75f, 0.97f}) {
+    const vec4 px = pic.atNdc(0.8f, up * 2.f - 1.f);
+    EXPECT_LT(glm::length(vec3(px) - sky.at(up)), 0.03f) << "at " << up << " of the height";
+  }
+  EXPECT_GT(distance(at(pic, vec3(0, 0, -1)), vec4(sky.at(0.5f), 1.f)), 0.2f) << "sky drawn over the cube";
+}
+
+TEST_F(GlBuiltScene, WithoutTheGradientTheSkyIsThePlainBackground) {
+  cam->backgroundColor = vec4(0.2f, 0.3f, 0.5f, 1.f);
+  e.frame(1.0 / 60);
+  renderer_->setSkyGradient(false);
+  const Screenshot pic = draw(e);
+  for (float up : {0.03f, 0.5f, 0.97f})
+    EXPECT_LT(distance(pic.atNdc(0.8f, up * 2.f - 1.f), cam->backgroundColor), 0.02f) << "at " << up;
+}
+
+// A pale slab seen from above and in front, a green block that can stand between the camera and
+// the middle of the slab, and a shadow that can lie there.
+class GlShadowScene : public GlBuiltScene {
+protected:
+  void SetUp() override {
+    GlBuiltScene::SetUp();
+    if (IsSkipped()) return;
+    Material pale;
+    pale.name = "Pale";
+    pale.colors[Material::kMainColor] = vec4(0.85f, 0.85f, 0.8f, 1.f);
+    world.materials().define(pale);
+    cam->transform().setPosition(vec3(0, 5, -8.66f));
+    cam->transform().setRotation(glm::angleAxis(glm::radians(30.f), kRight));
+    MeshRenderer& floor = cube("Slab", vec3(0, 0, 0));
+    floor.mesh = "cube 6 0.3 6";
+    floor.setMaterial("Pale");
+    blocker = &cube("Blocker", vec3(0, 2.6f, -4.3f));
+    blocker->mesh = "cube 1 1 1";
+    blocker->setMaterial("Spark");
+    blocker->setEnabled(false);
+    GameObject& s = e.scene.createObject("Shadow");
+    shadow = &s.addComponent<BlobShadow>();
+    e.frame(1.0 / 60);
+  }
+  static constexpr float kTop = 0.15f;
+  MeshRenderer* blocker = nullptr;
+  BlobShadow* shadow = nullptr;
+};
+
+TEST_F(GlShadowScene, ShadowDarkensTheSurfaceUnderItSoftlyAndNothingElse) {
+  const Screenshot bare = draw(e);
+  EXPECT_EQ(renderer_->stats().shadows, 0) << "drawn before it was placed";
+  shadow->place(vec3(0, kTop + 0.03f, 0), kUp, 1.f, 1.f);
+  const Screenshot shaded = draw(e);
+  EXPECT_EQ(renderer_->stats().shadows, 1);
+  const vec3 centre(0, kTop, 0), edge(0.8f, kTop, 0), outside(2.2f, kTop, 0);
+  const float lit = at(bare, centre).g;
+  EXPECT_LT(at(shaded, centre).g, lit * 0.6f) << "no shadow under it";
+  EXPECT_LT(at(shaded, centre).g, at(shaded, edge).g) << "not darkest at its centre";
+  EXPECT_LT(at(shaded, edge).g, at(bare, edge).g) << "edge untouched: a hard disc";
+  EXPECT_LT(distance(at(shaded, outside), at(bare, outside)), 0.01f) << "darkens beyond its radius";
+
+  shadow->hide();
+  const Screenshot gone = draw(e);
+  EXPECT_LT(distance(at(gone, centre), at(bare, centre)), 0.01f) << "still drawn once hidden";
+}
+
+TEST_F(GlShadowScene, SomethingInFrontOfTheShadowHidesIt) {
+  blocker->setEnabled(true);
+  e.frame(1.0 / 60);
+  const vec3 centre(0, kTop, 0);
+  const Screenshot bare = draw(e);
+  const vec4 block = at(bare, centre);
+  ASSERT_GT(block.g, block.r + 0.3f) << "the block does not cover the slab's middle";
+  shadow->place(vec3(0, kTop + 0.03f, 0), kUp, 1.f, 1.f);
+  const Screenshot shaded = draw(e);
+  EXPECT_EQ(renderer_->stats().shadows, 1);
+  EXPECT_LT(distance(at(shaded, centre), block), 0.01f) << "the shadow shows through the block";
 }
 
 TEST_F(GlBuiltScene, ParticlesFaceTheCameraInTheirColourUpToTheBudget) {

@@ -61,6 +61,23 @@ TEST_F(RenderMaterial, OwnInstanceTintLeavesSharedMaterialAndOtherRenderersAlone
   EXPECT_EQ(a.drawnMaterial().color("_Color"), shellColor);
 }
 
+TEST_F(RenderMaterial, RecolourReachesEverySharerButNotOwnCopies) {
+  MeshRenderer& a = renderer("A");
+  MeshRenderer& b = renderer("B");
+  MeshRenderer& tinted = renderer("Tinted");
+  tinted.material().setColor("_Color", vec4(1, 0, 0, 1));
+  const uint64_t generation = world.materials().generation();
+  const vec4 dusk(0.7f, 0.3f, 0.5f, 1.f);
+  ASSERT_TRUE(world.materials().recolor("Shell", dusk));
+  EXPECT_EQ(a.drawnMaterial().color(), dusk);
+  EXPECT_EQ(b.drawnMaterial().color(), dusk);
+  EXPECT_EQ(tinted.drawnMaterial().color(), vec4(1, 0, 0, 1)) << "an own copy followed the shared colour";
+  // Same material, so renderers need not look it up again.
+  EXPECT_EQ(world.materials().generation(), generation);
+  EXPECT_FALSE(world.materials().recolor("NoSuchMaterial", dusk));
+  EXPECT_EQ(world.materials().find("NoSuchMaterial"), nullptr) << "recolouring an unknown name defined it";
+}
+
 TEST_F(RenderMaterial, UnknownNameLogsOnceAndDrawsDefault) {
   MeshRenderer& a = renderer("Egg", "NoSuchShell");
   renderer("Egg2", "NoSuchShell");
