@@ -90,7 +90,8 @@ bool EdgeBot::spikeComing(Engine& engine, const vec3& egg) {
   // Spikes come with tower pieces, a few seconds apart: the list is looked up now and then.
   if (framesToLookup_-- <= 0) {
     spikes_.clear();
-    for (EnemyWallSpike* w : engine.scene.findAll<EnemyWallSpike>()) spikes_.emplace_back(w);
+    engine.scene.findAll(foundSpikes_);
+    for (EnemyWallSpike* w : foundSpikes_) spikes_.emplace_back(w);
     framesToLookup_ = 15;
   }
   const float eggAngle = std::atan2(egg.x, egg.z);

@@ -40,6 +40,7 @@ private:
 
   TowerView view_;
   std::vector<Ref<EnemyWallSpike>> spikes_;
+  std::vector<EnemyWallSpike*> foundSpikes_;  // the lookup's buffer, kept for its storage
   int framesToLookup_ = 0;
 };
 

@@ -176,12 +176,12 @@ void TowerView::collect(Engine& engine) {
   pieces_.clear();
   solids_.clear();
   enemies_.clear();
-  for (TowerMovement* m : engine.scene.findAll<TowerMovement>()) pieces_.emplace_back(m);
-  std::vector<Collider*> found;
+  engine.scene.findAll(foundPieces_);
+  for (TowerMovement* m : foundPieces_) pieces_.emplace_back(m);
   for (const Ref<TowerMovement>& p : pieces_) {
-    found.clear();
-    p->gameObject().getComponentsInChildren<Collider>(found, true);
-    for (Collider* c : found) {
+    foundColliders_.clear();
+    p->gameObject().getComponentsInChildren<Collider>(foundColliders_, true);
+    for (Collider* c : foundColliders_) {
       if (c->gameObject().compareTag("Enemy"))
         enemies_.emplace_back(c);
       else if (!c->isTrigger && dynamic_cast<BoxCollider*>(c))
@@ -189,7 +189,8 @@ void TowerView::collect(Engine& engine) {
     }
   }
   // Volumes off the tower (the one under it) do not move with it.
-  for (Collider* c : engine.scene.findAll<Collider>())
+  engine.scene.findAll(foundColliders_);
+  for (Collider* c : foundColliders_)
     if (c->gameObject().compareTag("Enemy") && c->isTrigger && !onPiece(*c)) enemies_.emplace_back(c);
 }
 

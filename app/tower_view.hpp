@@ -98,6 +98,8 @@ private:
   Ref<CharController> egg_;
   std::vector<Ref<TowerMovement>> pieces_;
   std::vector<Ref<Collider>> solids_, enemies_;
+  std::vector<TowerMovement*> foundPieces_;  // lookups' buffers, kept for their storage
+  std::vector<Collider*> foundColliders_;
   int framesToCollect_ = 0;
   std::vector<Ledge> ledges_;
   std::vector<Hazard> hazards_;
