@@ -133,6 +133,8 @@ private:
   };
   std::vector<Delayed> delayed_;
   std::vector<GameObject*> dying_;
+  std::vector<GameObject*> subtree_;  // destroyNow's walk, kept for its storage
+  bool subtreeInUse_ = false;
   std::vector<Component*> dyingComponents_;
   std::shared_ptr<const SceneData> data_;
   // Per frame hook, in scene order: the components whose class overrides it. Hooks walk these
