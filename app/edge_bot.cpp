@@ -46,10 +46,11 @@ bool EdgeBot::wantsTap(Engine& engine) {
   if (usual) return anyPlan(tap, 2, lives) || !anyPlan(wait, 2, lives);
   // Off its habit on the ground the bot keeps still unless only the tap lives.
   if (view_.now().grounded) return !anyPlan(wait, 2, lives) && anyPlan(tap, 2, lives);
-  const float b = explore(wait, 2);
-  if (!lives(b) && anyPlan(tap, 2, lives)) return true;
-  const float enough = b + kDoubleGain;
-  return anyPlan(tap, 2, [enough](float s) { return s > enough; });
+  if (!anyPlan(wait, 2, lives) && anyPlan(tap, 2, lives)) return true;
+  // The double jump, spent now, leaves fewer plans to weigh than keeping it does: the tap's best
+  // is played out, and waiting's plans only until one comes within kDoubleGain of it.
+  const float a = explore(tap, 2);
+  return !anyPlan(wait, 2, [a](float s) { return s + kDoubleGain >= a; });
 }
 
 // Whether any plan explore() weighs scores `good`: the best does exactly when one does.
