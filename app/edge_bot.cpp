@@ -40,12 +40,37 @@ bool EdgeBot::wantsTap(Engine& engine) {
   view_.step(wait, false);
   if (tap.vy == wait.vy) return false;  // the tap would be lost: rising, or both jumps spent
   const bool usual = habit(engine, view_.now().grounded, view_.now().vy, view_.now().doubleUsed);
-  const float a = explore(tap, 2), b = explore(wait, 2);
-  const bool tapDies = a < kDeath / 2, waitDies = b < kDeath / 2;
-  if (usual) return !(tapDies && !waitDies) || a >= b;
-  if (waitDies && !tapDies) return true;
-  // Off its habit on the ground the bot keeps still; in the air it may spend the double jump.
-  return !view_.now().grounded && a > b + kDoubleGain;
+  // Whether a plan lives decides most frames, and the first living plan found settles that: the
+  // best scores are played out only where the double jump may be spent off the habit.
+  auto lives = [](float s) { return !(s < kDeath / 2); };
+  if (usual) return anyPlan(tap, 2, lives) || !anyPlan(wait, 2, lives);
+  // Off its habit on the ground the bot keeps still unless only the tap lives.
+  if (view_.now().grounded) return !anyPlan(wait, 2, lives) && anyPlan(tap, 2, lives);
+  if (!anyPlan(wait, 2, lives) && anyPlan(tap, 2, lives)) return true;
+  // The double jump, spent now, leaves fewer plans to weigh than keeping it does: the tap's best
+  // is played out, and waiting's plans only until one comes within kDoubleGain of it.
+  const float a = explore(tap, 2);
+  return !anyPlan(wait, 2, [a](float s) { return s + kDoubleGain >= a; });
+}
+
+// Whether any plan explore() weighs scores `good`: the best does exactly when one does.
+template <class Good>
+bool EdgeBot::anyPlan(TowerView::Egg e, int tapsLeft, const Good& good) const {
+  const int* grid = tapsLeft == 2 ? kFirstGrid : kLaterGrid;
+  const int count = tapsLeft == 2 ? static_cast<int>(std::size(kFirstGrid)) : static_cast<int>(std::size(kLaterGrid));
+  const int from = tapsLeft == 2 ? 0 : e.frame;
+  int next = 0;
+  while (e.frame < kHorizon && !e.dead) {
+    while (next < count && from + grid[next] < e.frame) ++next;
+    if (tapsLeft > 0 && next < count && from + grid[next] == e.frame && TowerView::tapCounts(e)) {
+      TowerView::Egg branch = e;
+      view_.step(branch, true);
+      if (anyPlan(branch, tapsLeft - 1, good)) return true;
+      ++next;
+    }
+    view_.step(e, false);
+  }
+  return good(e.dead ? score(e) : settle(e));
 }
 
 // The habit: at the end of the platform, or with a wall spike about to reach the egg.
@@ -66,7 +91,8 @@ bool EdgeBot::spikeComing(Engine& engine, const vec3& egg) {
   // Spikes come with tower pieces, a few seconds apart: the list is looked up now and then.
   if (framesToLookup_-- <= 0) {
     spikes_.clear();
-    for (EnemyWallSpike* w : engine.scene.findAll<EnemyWallSpike>()) spikes_.emplace_back(w);
+    engine.scene.findAll(foundSpikes_);
+    for (EnemyWallSpike* w : foundSpikes_) spikes_.emplace_back(w);
     framesToLookup_ = 15;
   }
   const float eggAngle = std::atan2(egg.x, egg.z);

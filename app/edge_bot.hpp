@@ -33,11 +33,14 @@ private:
   bool habit(Engine& engine, bool grounded, float vy, bool doubleUsed);
   bool spikeComing(Engine& engine, const vec3& egg);
   float explore(TowerView::Egg e, int tapsLeft) const;
+  template <class Good>
+  bool anyPlan(TowerView::Egg e, int tapsLeft, const Good& good) const;
   float settle(TowerView::Egg e) const;
   float score(const TowerView::Egg& e) const;
 
   TowerView view_;
   std::vector<Ref<EnemyWallSpike>> spikes_;
+  std::vector<EnemyWallSpike*> foundSpikes_;  // the lookup's buffer, kept for its storage
   int framesToLookup_ = 0;
 };
 

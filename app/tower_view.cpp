@@ -112,19 +112,76 @@ bool TowerView::look(Engine& engine) {
     else
       addHazard(*c, Hazard::Motion::Still);
   }
+  hereX_ = radius_ * std::sin(angle0_);
+  hereZ_ = radius_ * std::cos(angle0_);
+  for (FrameAngles& f : angles_) f.ready = false;
+  ledgeLists_.clear();
+  reach_.assign(hazards_.size() * kCachedFrames, 0);
+  orbitSlot_.assign(hazards_.size(), -1);
+  int orbits = 0;
+  for (size_t h = 0; h < hazards_.size(); ++h)
+    if (hazards_[h].motion == Hazard::Motion::Orbit) orbitSlot_[h] = orbits++;
+  orbits_.resize(static_cast<size_t>(orbits) * kCachedFrames);
+  orbitReady_.assign(orbits_.size(), false);
   return true;
+}
+
+const TowerView::FrameAngles& TowerView::angles(int frame) const {
+  FrameAngles& f = angles_[static_cast<size_t>(frame)];
+  if (f.ready) return f;
+  f.ready = true;
+  const vec3 at = eggInPicture(frame, 0.f);
+  f.eggX = at.x;
+  f.eggZ = at.z;
+  // The same sums step() makes, so a ledge left out is one it would have passed over.
+  const float dt = kFrame;
+  const float t = static_cast<float>(frame) * dt;
+  const float rel = -omega_ * t;
+  const float rayMargin = omega_ * 1.5f * dt;
+  f.groundFrom = static_cast<int>(ledgeLists_.size());
+  for (size_t i = 0; i < ledges_.size(); ++i)
+    if (!(rel < ledges_[i].a0 || rel > ledges_[i].a1 - rayMargin)) ledgeLists_.push_back(static_cast<int>(i));
+  f.groundCount = static_cast<int>(ledgeLists_.size()) - f.groundFrom;
+  f.pushFrom = static_cast<int>(ledgeLists_.size());
+  for (size_t i = 0; i < ledges_.size(); ++i) {
+    const Ledge& l = ledges_[i];
+    const float da = rel < l.a0 ? l.a0 - rel : (rel > l.a1 ? rel - l.a1 : 0.f);
+    if (!(da * radius_ >= eggRadius_)) ledgeLists_.push_back(static_cast<int>(i));
+  }
+  f.pushCount = static_cast<int>(ledgeLists_.size()) - f.pushFrom;
+  return f;
+}
+
+bool TowerView::outOfReach(size_t h, int frame, const ShapeSnapshot& s, float x, float z) const {
+  signed char& known = reach_[h * kCachedFrames + static_cast<size_t>(frame)];
+  if (known == 0) {
+    // Across alone the egg is no nearer than in all three directions.
+    const float across = glm::length(vec3(x - s.centre.x, 0.f, z - s.centre.z));
+    known = across > s.reach() + eggRadius_ + eggHalf_ + 1.f ? 1 : -1;
+  }
+  return known > 0;
+}
+
+const ShapeSnapshot& TowerView::orbitAt(size_t h, int frame, float t) const {
+  const size_t at = static_cast<size_t>(orbitSlot_[h]) * kCachedFrames + static_cast<size_t>(frame);
+  if (!orbitReady_[at]) {
+    const Hazard& hz = hazards_[h];
+    orbits_[at] = hz.shape.moved(glm::angleAxis(hz.orbit * t, vec3(0.f, 1.f, 0.f)), vec3(0.f));
+    orbitReady_[at] = true;
+  }
+  return orbits_[at];
 }
 
 void TowerView::collect(Engine& engine) {
   pieces_.clear();
   solids_.clear();
   enemies_.clear();
-  for (TowerMovement* m : engine.scene.findAll<TowerMovement>()) pieces_.emplace_back(m);
-  std::vector<Collider*> found;
+  engine.scene.findAll(foundPieces_);
+  for (TowerMovement* m : foundPieces_) pieces_.emplace_back(m);
   for (const Ref<TowerMovement>& p : pieces_) {
-    found.clear();
-    p->gameObject().getComponentsInChildren<Collider>(found, true);
-    for (Collider* c : found) {
+    foundColliders_.clear();
+    p->gameObject().getComponentsInChildren<Collider>(foundColliders_, true);
+    for (Collider* c : foundColliders_) {
       if (c->gameObject().compareTag("Enemy"))
         enemies_.emplace_back(c);
       else if (!c->isTrigger && dynamic_cast<BoxCollider*>(c))
@@ -132,7 +189,8 @@ void TowerView::collect(Engine& engine) {
     }
   }
   // Volumes off the tower (the one under it) do not move with it.
-  for (Collider* c : engine.scene.findAll<Collider>())
+  engine.scene.findAll(foundColliders_);
+  for (Collider* c : foundColliders_)
     if (c->gameObject().compareTag("Enemy") && c->isTrigger && !onPiece(*c)) enemies_.emplace_back(c);
 }
 
@@ -213,6 +271,10 @@ void TowerView::step(Egg& e, bool tap) const {
       if (b == static_cast<short>(i + 1)) return true;
     return false;
   };
+  // Frames kept in the cache walk only the ledges their angles leave in play; later frames
+  // (none of the bot's plans reach them) walk every ledge.
+  const bool cached = e.frame + 1 < kCachedFrames;
+  const FrameAngles* before = cached ? &angles(e.frame) : nullptr;
   // The controller's ray, before the step moves the egg. The game steps its physics at 50 Hz
   // under 60 Hz frames, so an edge may come a frame sooner than here: the ray misses a little
   // early in the picture, and a plan never counts on the last frame on a platform.
@@ -220,7 +282,10 @@ void TowerView::step(Egg& e, bool tap) const {
     const float rayMargin = omega_ * 1.5f * dt;
     const float y = e.y + sink_ * t0;
     e.grounded = false;
-    for (size_t i = 0; i < ledges_.size(); ++i) {
+    const int n = cached ? before->groundCount : static_cast<int>(ledges_.size());
+    for (int k = 0; k < n; ++k) {
+      const size_t i = cached ? static_cast<size_t>(ledgeLists_[static_cast<size_t>(before->groundFrom + k)])
+                              : static_cast<size_t>(k);
       const Ledge& l = ledges_[i];
       if (rel0 < l.a0 || rel0 > l.a1 - rayMargin || y < l.top || y - l.top > rayLength_ || isBroken(i)) continue;
       e.grounded = true;
@@ -235,41 +300,62 @@ void TowerView::step(Egg& e, bool tap) const {
   const float rel = -omega_ * t;
   float y = e.y + sink_ * t;
   const float r2 = eggRadius_ * eggRadius_;
-  for (size_t i = 0; i < ledges_.size(); ++i) {
-    const Ledge& l = ledges_[i];
-    if (y < l.bottom - 1.2f || y > l.top + 1.2f) continue;
-    const float da = rel < l.a0 ? l.a0 - rel : (rel > l.a1 ? rel - l.a1 : 0.f);
-    const float d = da * radius_;
-    if (d >= eggRadius_ || isBroken(i)) continue;
-    const float h = std::sqrt(r2 - d * d);
-    const float support = l.top + eggHalf_ + h;
-    const float ceiling = l.bottom - eggHalf_ - h;
-    if (y >= support || y <= ceiling) continue;
-    if (y - eggHalf_ >= 0.5f * (l.top + l.bottom)) {
-      y = support;
-      if (e.vy < -sink_) e.vy = -sink_;
-      if (l.breaks)
-        for (short& b : e.broken)
-          if (b == 0) {
-            b = static_cast<short>(i + 1);
-            break;
-          }
-    } else {
-      y = ceiling;
-      if (e.vy > -sink_) e.vy = -sink_;
+  const FrameAngles* after = cached ? &angles(e.frame) : nullptr;
+  {
+    const int n = cached ? after->pushCount : static_cast<int>(ledges_.size());
+    for (int k = 0; k < n; ++k) {
+      const size_t i = cached ? static_cast<size_t>(ledgeLists_[static_cast<size_t>(after->pushFrom + k)])
+                              : static_cast<size_t>(k);
+      const Ledge& l = ledges_[i];
+      if (y < l.bottom - 1.2f || y > l.top + 1.2f) continue;
+      const float da = rel < l.a0 ? l.a0 - rel : (rel > l.a1 ? rel - l.a1 : 0.f);
+      const float d = da * radius_;
+      if (d >= eggRadius_ || isBroken(i)) continue;
+      const float h = std::sqrt(r2 - d * d);
+      const float support = l.top + eggHalf_ + h;
+      const float ceiling = l.bottom - eggHalf_ - h;
+      if (y >= support || y <= ceiling) continue;
+      if (y - eggHalf_ >= 0.5f * (l.top + l.bottom)) {
+        y = support;
+        if (e.vy < -sink_) e.vy = -sink_;
+        if (l.breaks)
+          for (short& b : e.broken)
+            if (b == 0) {
+              b = static_cast<short>(i + 1);
+              break;
+            }
+      } else {
+        y = ceiling;
+        if (e.vy > -sink_) e.vy = -sink_;
+      }
     }
   }
   e.y = y - sink_ * t;
   // Hazards, where they will be.
-  const vec3 at = eggInPicture(e.frame, e.y);
-  const vec3 here(radius_ * std::sin(angle0_), e.y, radius_ * std::cos(angle0_));
-  for (const Hazard& hz : hazards_) {
-    ShapeSnapshot s = hz.shape;
+  const vec3 at = cached ? vec3(after->eggX, e.y + sink_ * t, after->eggZ) : eggInPicture(e.frame, e.y);
+  const vec3 here(hereX_, e.y, hereZ_);
+  for (size_t hi = 0; hi < hazards_.size(); ++hi) {
+    const Hazard& hz = hazards_[hi];
+    const ShapeSnapshot* s = &hz.shape;
+    ShapeSnapshot slid;
     vec3 egg = at;
     switch (hz.motion) {
-      case Hazard::Motion::World: egg = here; break;
-      case Hazard::Motion::Still: break;
-      case Hazard::Motion::Orbit: s = s.moved(glm::angleAxis(hz.orbit * t, vec3(0.f, 1.f, 0.f)), vec3(0.f)); break;
+      case Hazard::Motion::World:
+        egg = here;
+        if (cached && outOfReach(hi, e.frame, *s, egg.x, egg.z)) continue;
+        break;
+      case Hazard::Motion::Still:
+        if (cached && outOfReach(hi, e.frame, *s, egg.x, egg.z)) continue;
+        break;
+      case Hazard::Motion::Orbit:
+        if (cached) {
+          s = &orbitAt(hi, e.frame, t);
+          if (outOfReach(hi, e.frame, *s, egg.x, egg.z)) continue;
+        } else {
+          slid = s->moved(glm::angleAxis(hz.orbit * t, vec3(0.f, 1.f, 0.f)), vec3(0.f));
+          s = &slid;
+        }
+        break;
       case Hazard::Motion::Spike: {
         float& z = e.spikeZ[hz.spike];
         signed char& dir = e.spikeDir[hz.spike];
@@ -280,7 +366,8 @@ void TowerView::step(Egg& e, bool tap) const {
           if (z <= hz.zOut) dir = 1;
           z += static_cast<float>(dir) * hz.speed * dt;
         }
-        s = s.moved(quat(1.f, 0.f, 0.f, 0.f), hz.axis * (z - z0));
+        slid = s->moved(quat(1.f, 0.f, 0.f, 0.f), hz.axis * (z - z0));
+        s = &slid;
         break;
       }
       case Hazard::Motion::Flame:
@@ -288,8 +375,8 @@ void TowerView::step(Egg& e, bool tap) const {
         break;
     }
     if (hz.motion != Hazard::Motion::World && (egg.y < hz.low - 1.5f || egg.y > hz.high + 1.5f)) continue;
-    if (glm::length(egg - s.centre) > s.reach() + eggRadius_ + eggHalf_ + 1.f) continue;
-    const float gap = capsuleGap(egg, eggRadius_, eggHalf_, s);
+    if (glm::length(egg - s->centre) > s->reach() + eggRadius_ + eggHalf_ + 1.f) continue;
+    const float gap = capsuleGap(egg, eggRadius_, eggHalf_, *s);
     if (hz.motion != Hazard::Motion::World) e.clearance = std::min(e.clearance, gap);
     if (gap <= 0.f && !e.dead) {
       e.dead = true;

@@ -77,6 +77,20 @@ public:
   vec3 eggInPicture(int frames, float y) const;
 
 private:
+  // What the angles alone decide at a frame from now, the same for every plan: found once per
+  // look, the first time a plan reaches the frame.
+  struct FrameAngles {
+    bool ready = false;
+    float eggX = 0.f, eggZ = 0.f;         // the egg's centre over the picture
+    int groundFrom = 0, groundCount = 0;  // ledges under the ground ray's reach at the frame
+    int pushFrom = 0, pushCount = 0;      // ledges close enough round to push the egg
+  };
+  static constexpr int kCachedFrames = 160;
+  const FrameAngles& angles(int frame) const;
+  // Hazard h at the frame: skipped when it is out of reach across, whatever the egg's height.
+  bool outOfReach(size_t h, int frame, const ShapeSnapshot& s, float x, float z) const;
+  const ShapeSnapshot& orbitAt(size_t h, int frame, float t) const;
+
   void collect(Engine& engine);
   void addLedge(const Collider& c);
   void addHazard(const Collider& c, Hazard::Motion motion);
@@ -84,6 +98,8 @@ private:
   Ref<CharController> egg_;
   std::vector<Ref<TowerMovement>> pieces_;
   std::vector<Ref<Collider>> solids_, enemies_;
+  std::vector<TowerMovement*> foundPieces_;  // lookups' buffers, kept for their storage
+  std::vector<Collider*> foundColliders_;
   int framesToCollect_ = 0;
   std::vector<Ledge> ledges_;
   std::vector<Hazard> hazards_;
@@ -94,6 +110,13 @@ private:
   float eggRadius_ = 0.5f, eggHalf_ = 0.2f, rayLength_ = 0.85f;
   float gravity_ = 20.f, jumpSpeed_ = 0.f, doubleSpeed_ = 0.f;
   int spikes_ = 0;
+  float hereX_ = 0.f, hereZ_ = 0.f;
+  mutable std::array<FrameAngles, kCachedFrames> angles_;
+  mutable std::vector<int> ledgeLists_;
+  mutable std::vector<signed char> reach_;  // by hazard and frame: 0 unknown, 1 out of reach, -1 not
+  mutable std::vector<ShapeSnapshot> orbits_;
+  mutable std::vector<bool> orbitReady_;
+  std::vector<int> orbitSlot_;  // by hazard: its row in orbits_, or -1
 };
 
 }  // namespace egg

@@ -180,7 +180,18 @@ void Scene::destroy(GameObject& obj, double delaySeconds) {
 
 void Scene::destroyNow(GameObject& obj) {
   if (!obj.alive()) return;
-  std::vector<GameObject*> subtree{&obj};
+  // One buffer serves every destroy; one made from within (a routine's frame freed below may
+  // destroy) takes a fresh one.
+  std::vector<GameObject*> own;
+  const bool nested = subtreeInUse_;
+  std::vector<GameObject*>& subtree = nested ? own : subtree_;
+  subtree.assign(1, &obj);
+  subtreeInUse_ = true;
+  struct Done {
+    bool& flag;
+    bool was;
+    ~Done() { flag = was; }
+  } done{subtreeInUse_, nested};
   for (size_t i = 0; i < subtree.size(); ++i)
     for (Transform* k : subtree[i]->transform().children())
       if (k->gameObject().alive()) subtree.push_back(&k->gameObject());

@@ -64,12 +64,18 @@ public:
   template <class T>
   std::vector<T*> findAll() const {
     std::vector<T*> out;
+    findAll(out);
+    return out;
+  }
+  // Into a buffer the caller keeps, so a lookup made again and again reuses its storage.
+  template <class T>
+  void findAll(std::vector<T*>& out) const {
+    out.clear();
     for (auto& o : objects_)
       if (o->alive())
         for (auto& c : o->components())
           if (c->alive())
             if (auto* t = GameObject::componentAs<T>(c.get())) out.push_back(t);
-    return out;
   }
   std::vector<Component*> findAllByTypeName(std::string_view type) const;
   GameObject* findWithTag(std::string_view tag) const;  // active objects only
@@ -127,6 +133,8 @@ private:
   };
   std::vector<Delayed> delayed_;
   std::vector<GameObject*> dying_;
+  std::vector<GameObject*> subtree_;  // destroyNow's walk, kept for its storage
+  bool subtreeInUse_ = false;
   std::vector<Component*> dyingComponents_;
   std::shared_ptr<const SceneData> data_;
   // Per frame hook, in scene order: the components whose class overrides it. Hooks walk these

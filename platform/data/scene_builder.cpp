@@ -43,20 +43,31 @@ public:
   FieldLoader(SceneBuilder& b, const ComponentBlueprint& cb, GameObject* root) : b_(b), cb_(cb), root_(root) {}
 
   void onField(const char* name, FieldPtr field, const FieldRule& rule) override {
-    seen_.insert(name);
-    const std::string path = cb_.jsonPath + "/" + name;
+    // Every copy of a template loads its fields: the path is written into one buffer kept for
+    // its storage (nothing here loads fields within fields), and only names are counted.
+    static thread_local std::string path;
+    path.assign(cb_.jsonPath).append("/").append(name);
     auto it = cb_.fields.find(name);
     if (it == cb_.fields.end()) {
       if (rule.required) b_.fail(path, "missing: this field must be given");
       return;
     }
+    ++given_;
     const json& v = *it;
     std::visit([&](auto* p) { load(p, v, path, rule); }, field);
   }
 
-  void finish() {
+  // Each given key matched one declared field, unless a key is unknown (or a class declares a
+  // name twice): only then are the declared names gathered to find it.
+  void finish(Component& c) {
+    if (given_ == cb_.fields.size()) return;
+    struct Names final : Reflector {
+      std::set<std::string, std::less<>> names;
+      void onField(const char* name, FieldPtr, const FieldRule&) override { names.insert(name); }
+    } declared;
+    c.reflect(declared);
     for (auto& [k, _] : cb_.fields.items())
-      if (!seen_.count(k)) b_.fail(cb_.jsonPath + "/" + k, "unknown field of " + cb_.type->name);
+      if (!declared.names.count(k)) b_.fail(cb_.jsonPath + "/" + k, "unknown field of " + cb_.type->name);
   }
 
 private:
@@ -179,7 +190,7 @@ private:
   SceneBuilder& b_;
   const ComponentBlueprint& cb_;
   GameObject* root_;
-  std::set<std::string, std::less<>> seen_;
+  size_t given_ = 0;
 };
 
 SceneBuilder::SceneBuilder(Scene& scene, const SceneData* data, std::string file)
@@ -222,7 +233,7 @@ GameObject* SceneBuilder::build(const Blueprint& bp, Transform* parent, GameObje
 void SceneBuilder::loadFields(Component& c, const ComponentBlueprint& cb, GameObject* root) {
   FieldLoader loader(*this, cb, root);
   c.reflect(loader);
-  loader.finish();
+  loader.finish(c);
   if (data_)
     if (std::string problem = c.checkScene(*data_); !problem.empty()) fail(cb.jsonPath, problem);
 }

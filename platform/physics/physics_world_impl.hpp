@@ -69,6 +69,10 @@ struct PhysicsWorld::Impl {
   std::vector<TriggerPair> triggers, triggersNow, triggerExits, triggerEnters;
   std::vector<uint64_t> touching;
   std::vector<ContactPair> contactsNow, contactEnters;
+  // What deliver() walks while hooks may change the lists above; kept for their storage.
+  std::vector<TriggerPair> exitsSent, entersSent;
+  std::vector<ContactPair> contactsSent;
+  bool delivering = false;
   std::vector<ColliderSlot*> found;
   std::vector<btCollisionObject*> candidates;
 

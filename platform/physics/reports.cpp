@@ -126,10 +126,23 @@ void PhysicsWorld::Impl::findTriggers() {
 // Both colliders must be alive when a pair's turn comes; within the pair the second side hears
 // of it even if the first side's hooks destroyed something (a coin taken by the egg).
 void PhysicsWorld::Impl::deliver() {
-  // Hooks may add or remove colliders and query the world: work from copies.
-  auto exits = triggerExits;
-  auto enters = triggerEnters;
-  auto contacts = contactEnters;
+  // Hooks may add or remove colliders and query the world: work from copies, in buffers kept
+  // between frames (fresh ones should a hook step the world from within).
+  std::vector<TriggerPair> ownExits, ownEnters;
+  std::vector<ContactPair> ownContacts;
+  const bool nested = delivering;
+  auto& exits = nested ? ownExits : exitsSent;
+  auto& enters = nested ? ownEnters : entersSent;
+  auto& contacts = nested ? ownContacts : contactsSent;
+  exits.assign(triggerExits.begin(), triggerExits.end());
+  enters.assign(triggerEnters.begin(), triggerEnters.end());
+  contacts.assign(contactEnters.begin(), contactEnters.end());
+  delivering = true;
+  struct Done {
+    bool& flag;
+    bool was;
+    ~Done() { flag = was; }
+  } done{delivering, nested};
   for (auto& p : exits) {
     if (p.la.expired() || p.lb.expired()) continue;
     sendTo(*p.a, [&](Component& c) { c.onTriggerExit(*p.b); });

@@ -1,6 +1,7 @@
 #include "platform/render/mesh_builder.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -229,7 +230,10 @@ std::optional<MeshSpec> parseMeshSpec(std::string_view text, int segments, std::
     if (error) *error = std::move(why);
     return std::nullopt;
   };
-  std::vector<std::string_view> words;
+  // Kept on the stack: a renderer parses its mesh as each copy of a template is made. Words past
+  // the first few are only counted (no shape takes that many sizes).
+  std::array<std::string_view, 8> words;
+  size_t wordCount = 0;
   for (size_t i = 0; i < text.size();) {
     if (text[i] == ' ' || text[i] == '\t') {
       ++i;
@@ -237,19 +241,20 @@ std::optional<MeshSpec> parseMeshSpec(std::string_view text, int segments, std::
     }
     size_t j = text.find_first_of(" \t", i);
     if (j == std::string_view::npos) j = text.size();
-    words.push_back(text.substr(i, j - i));
+    if (wordCount < words.size()) words[wordCount] = text.substr(i, j - i);
+    ++wordCount;
     i = j;
   }
-  if (words.empty()) return fail("empty mesh name (expected one of " + shapeList() + ")");
+  if (wordCount == 0) return fail("empty mesh name (expected one of " + shapeList() + ")");
   const ShapeInfo* found = nullptr;
   for (const auto& s : kShapes)
     if (words[0] == s.name) found = &s;
   if (!found) return fail("unknown mesh '" + std::string(words[0]) + "' (expected one of " + shapeList() + ")");
-  if (static_cast<int>(words.size()) - 1 > found->sizeCount)
+  if (static_cast<int>(wordCount) - 1 > found->sizeCount)
     return fail("mesh '" + std::string(found->name) + "' takes at most " + std::to_string(found->sizeCount) +
-                " sizes, got " + std::to_string(words.size() - 1));
+                " sizes, got " + std::to_string(wordCount - 1));
   MeshSpec meshSpec = defaultMeshSpec(found->shape);
-  for (size_t i = 1; i < words.size(); ++i) {
+  for (size_t i = 1; i < wordCount; ++i) {
     const auto read = readDecimal(words[i]);
     const float v = read ? static_cast<float>(*read) : 0.0f;
     if (!read || !std::isfinite(v))

@@ -45,7 +45,11 @@ const std::shared_ptr<const Material>& MeshRenderer::sharedMaterial() const {
   const bool renamed = resolvedName_ != materialName;
   const bool libraryChanged = &lib != library_ || lib.generation() != generation_;
   if (!shared_ || renamed || (libraryChanged && !given_)) {
-    shared_ = lib.resolve(materialName, who());
+    // Who asks is named only when the name is unknown.
+    if (auto found = lib.find(materialName))
+      shared_ = std::move(found);
+    else
+      shared_ = lib.resolve(materialName, who());
     resolvedName_ = materialName;
     library_ = &lib;
     generation_ = lib.generation();

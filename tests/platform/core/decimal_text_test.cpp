@@ -25,14 +25,16 @@ TEST_P(ReadDecimal, ReadsWholeTextOrNothing) {
   if (c.value) EXPECT_DOUBLE_EQ(*got, *c.value) << "'" << c.text << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ReadDecimal,
-                         testing::Values(DecimalCase{"12", 12.0}, DecimalCase{"-0.5", -0.5}, DecimalCase{".25", 0.25},
-                                         DecimalCase{"3.", 3.0}, DecimalCase{"3e2", 300.0}, DecimalCase{"1.5E-1", 0.15},
-                                         DecimalCase{"", std::nullopt}, DecimalCase{"+1", std::nullopt},
-                                         DecimalCase{" 1", std::nullopt}, DecimalCase{"1 ", std::nullopt},
-                                         DecimalCase{"1x", std::nullopt}, DecimalCase{"-", std::nullopt},
-                                         DecimalCase{"1e999", std::nullopt}, DecimalCase{"abc", std::nullopt},
-                                         DecimalCase{"1,5", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadDecimal,
+    testing::Values(DecimalCase{"12", 12.0}, DecimalCase{"-0.5", -0.5}, DecimalCase{".25", 0.25},
+                    DecimalCase{"3.", 3.0}, DecimalCase{"3e2", 300.0}, DecimalCase{"1.5E-1", 0.15},
+                    DecimalCase{"", std::nullopt}, DecimalCase{"+1", std::nullopt}, DecimalCase{" 1", std::nullopt},
+                    DecimalCase{"1 ", std::nullopt}, DecimalCase{"1x", std::nullopt}, DecimalCase{"-", std::nullopt},
+                    DecimalCase{"1e999", std::nullopt}, DecimalCase{"abc", std::nullopt},
+                    DecimalCase{"1,5", std::nullopt}, DecimalCase{"inf", std::nullopt},
+                    DecimalCase{"nan", std::nullopt}, DecimalCase{"0x10", std::nullopt},
+                    DecimalCase{"1e", std::nullopt}, DecimalCase{"1e+2", 100.0}, DecimalCase{"--1", std::nullopt}));
 
 // A locale whose decimal mark is a comma changes nothing: scene data is written with points.
 TEST(ReadDecimalLocale, PointStillMarksDecimalsUnderCommaLocale) {
