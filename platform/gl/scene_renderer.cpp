@@ -455,8 +455,11 @@ void SceneRenderer::drawOnCanvas(const std::vector<UiModelPart>& parts) {
   gl.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
   const vec3 light = glm::normalize(vec3(-0.35f, 0.8f, 0.6f));
   gl.Uniform3f(uLight_, light.x, light.y, light.z);
-  gl.Uniform3f(uEye_, 540.f, 960.f, 100000.f);
-  gl.Uniform3f(uFog_, 0.f, 0.f, 0.f);
+  // The eye level with the canvas's foot: the world's shade below the eye stays out of the UI.
+  gl.Uniform3f(uEye_, 540.f, 0.f, 100000.f);
+  gl.Uniform3f(uSkyTop_, 0.f, 0.f, 0.f);
+  gl.Uniform3f(uSkyBottom_, 0.f, 0.f, 0.f);
+  gl.Uniform2f(uRows_, 0.f, 1.f);
   gl.Uniform2f(uFogRange_, 1e9f, 2e9f);
   gl.Uniform1i(uTex_, 0);
   gl.ActiveTexture(GL_TEXTURE0);
