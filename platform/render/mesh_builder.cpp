@@ -29,6 +29,7 @@ constexpr ShapeInfo kShapes[] = {
     {MeshShape::Arc, "arc", 4, {2.5f, 5.5f, 45, 0.3f}, {"innerRadius", "outerRadius", "sweepDegrees", "thickness"}},
     {MeshShape::Quad, "quad", 2, {1, 1, 0, 0}, {"width", "height", "", ""}},
     {MeshShape::Disc, "disc", 2, {0.5f, 0.1f, 0, 0}, {"radius", "thickness", "", ""}},
+    {MeshShape::Cone, "cone", 2, {0.5f, 1, 0, 0}, {"radius", "height", "", ""}},
 };
 
 const ShapeInfo& info(MeshShape s) { return kShapes[static_cast<int>(s)]; }
@@ -147,6 +148,16 @@ void buildCylinder(MeshData& m, float radius, float height, int segs) {
   const ProfilePoint bottom[] = {{0, -h, 0, -1}, {radius, -h, 0, -1}};
   lathe(m, side, 2, 0, 2 * kPi, segs);
   lathe(m, top, 2, 0, 2 * kPi, segs);
+  lathe(m, bottom, 2, 0, 2 * kPi, segs);
+}
+
+void buildCone(MeshData& m, float radius, float height, int segs) {
+  const float h = height * 0.5f;
+  // The side's normal leans up by as much as the side leans in.
+  const vec3 n = glm::normalize(vec3(height, radius, 0));
+  const ProfilePoint side[] = {{radius, -h, n.x, n.y}, {0, h, n.x, n.y}};
+  const ProfilePoint bottom[] = {{0, -h, 0, -1}, {radius, -h, 0, -1}};
+  lathe(m, side, 2, 0, 2 * kPi, segs);
   lathe(m, bottom, 2, 0, 2 * kPi, segs);
 }
 
@@ -293,6 +304,7 @@ MeshData buildMesh(const MeshSpec& s) {
       break;
     }
     case MeshShape::Arc: buildArc(m, p[0], p[1], p[2], p[3], segs); break;
+    case MeshShape::Cone: buildCone(m, p[0], p[1], segs); break;
     case MeshShape::Quad: {
       const float w = p[0] * 0.5f, h = p[1] * 0.5f;
       addQuad(m, vec3(-w, -h, 0), vec3(w, -h, 0), vec3(w, h, 0), vec3(-w, h, 0), vec3(0, 0, -1));
@@ -321,6 +333,7 @@ Bounds meshBounds(const MeshSpec& s) {
     case MeshShape::Arc: return arcBounds(p[0], p[1], p[2], p[3], meshSegments(s));
     case MeshShape::Quad: return Bounds::around(vec3(0.f), vec3(p[0] * 0.5f, p[1] * 0.5f, 0));
     case MeshShape::Disc: return Bounds::around(vec3(0.f), vec3(p[0], p[0], p[1] * 0.5f));
+    case MeshShape::Cone: return Bounds::around(vec3(0.f), vec3(p[0], p[1] * 0.5f, p[0]));
   }
   return {};
 }
