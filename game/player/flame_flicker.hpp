@@ -21,6 +21,7 @@ public:
   static float wave(double t);
   // The flame's scale at game time t, relative to its own.
   vec3 scaleAt(double t) const;
+  const vec3& restScale() const { return restScale_; }
 
 private:
   MeshRenderer* look_ = nullptr;

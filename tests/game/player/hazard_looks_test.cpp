@@ -216,7 +216,7 @@ TEST_F(HazardLooks, FlamesFlickerWithinTheirRangeAndHoldStillWhilePaused) {
   for (const char* path : {"Pilot", "Flames/Core", "Flames/Glow"}) {
     GameObject* flame = child(obj, path);
     const FlameFlicker& flicker = *flame->getComponent<FlameFlicker>();
-    const float rest = 1.f;  // each flame is drawn at its own size
+    const float rest = flicker.restScale().y;
     float low = 10.f, high = 0.f, lowGlow = 10.f, highGlow = 0.f;
     for (int i = 0; i < 90; ++i) {
       h.frames(1);
@@ -229,7 +229,7 @@ TEST_F(HazardLooks, FlamesFlickerWithinTheirRangeAndHoldStillWhilePaused) {
     }
     EXPECT_GE(low, rest * (1.f - flicker.amount) - 1e-4f) << path;
     EXPECT_LE(high, rest * (1.f + flicker.amount) + 1e-4f) << path;
-    EXPECT_GT(high - low, flicker.amount * 0.8f) << path << " hardly moves";
+    EXPECT_GT(high - low, rest * flicker.amount * 0.8f) << path << " hardly moves";
     EXPECT_GT(highGlow - lowGlow, 0.05f) << path << " glows evenly";
   }
 
