@@ -42,6 +42,9 @@ const BoundsCase kBoundsCases[] = {
     {"disc", {-0.5f, -0.5f, -0.05f}, {0.5f, 0.5f, 0.05f}},
     {"cone", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
     {"cone 0.2 1.5", {-0.2f, -0.75f, -0.2f}, {0.2f, 0.75f, 0.2f}},
+    {"star", {-0.5f, -0.5f, -0.05f}, {0.5f, 0.5f, 0.05f}},
+    // Five points: the top one at +y, none straight down, the widest pair at 72 degrees.
+    {"star 1 0.5 5 0.2", {-std::sin(1.2566371f), -std::cos(0.6283185f), -0.1f}, {std::sin(1.2566371f), 1, 0.1f}},
 };
 
 TEST(RenderMeshBuilder, BoundsOfEveryShapeAreTightAndMatchTheBuiltVertices) {
@@ -146,6 +149,8 @@ TEST(RenderMeshBuilder, BadMeshTextIsRefusedWithTheReason) {
       {"arc 2 3 400", 0, "sweepDegrees"},
       {"ovoid 0.5 1 1.5", 0, "lowerShare"},
       {"cube", -2, "segments must not be negative"},
+      {"star 0.5 0.6", 0, "innerRadius must be less than outerRadius"},
+      {"star 0.5 0.3 2.5", 0, "points must be a whole number"},
   };
   for (const Case& c : cases) {
     std::string error;
