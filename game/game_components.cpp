@@ -23,6 +23,7 @@
 #include "game/player/bad_coin.hpp"
 #include "game/player/big_coin.hpp"
 #include "game/player/bomb.hpp"
+#include "game/player/bomb_fuse.hpp"
 #include "game/player/broken_egg_mat_switch.hpp"
 #include "game/player/char_controller.hpp"
 #include "game/player/coin.hpp"
@@ -37,10 +38,13 @@
 #include "game/player/enemy_orbit.hpp"
 #include "game/player/enemy_wall_spike.hpp"
 #include "game/player/eye_monster.hpp"
+#include "game/player/flame_flicker.hpp"
 #include "game/player/golde_egg_counter.hpp"
 #include "game/player/ground_shadow.hpp"
 #include "game/player/platform_broken_trigger.hpp"
+#include "game/player/platform_cracks.hpp"
 #include "game/player/platform_fragment.hpp"
+#include "game/player/pupil_tracker.hpp"
 #include "game/player/ui_coin_spawner.hpp"
 #include "game/player/wall_fire_enemy.hpp"
 #include "game/services/ad_manager.hpp"
@@ -139,6 +143,10 @@ void registerGameComponents() {
   r.add<WallFireEnemy>("WallFireEnemy");
   r.add<PlatformBrokenTrigger>("PlatformBrokenTrigger");
   r.add<PlatformFragment>("PlatformFragment");
+  r.add<BombFuse>("BombFuse");
+  r.add<PupilTracker>("PupilTracker");
+  r.add<FlameFlicker>("FlameFlicker");
+  r.add<PlatformCracks>("PlatformCracks");
   r.add<CoinCounterPop>("CoinCounterPop");
   r.add<FirstRunHint>("FirstRunHint");
   r.add<NoticeStrip>("NoticeStrip");

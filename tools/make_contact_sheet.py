@@ -27,9 +27,12 @@ ACCESSORIES = {2: "AlienAntenna", 4: "CrazyHat", 5: "RobotAntenna", 6: "DevilHor
 PICKUPS = [("coin", "COIN"), ("bigCoin", "BIG COIN"), ("badCoin", "BAD COIN")]
 HAZARDS = [("bomb", "BOMB"), ("door", "DOOR"), ("ghost", "GHOST"), ("wallSpike", "WALL SPIKE"),
            ("eyeMonster", "EYE MONSTER"), ("wallFire", "WALL FIRE"), ("breakingPlatform", "BREAKING PLATFORM")]
-TURNED = {"door": [0, 60, 0]}  # seen from its edge it would be a post
+# Seen from its edge a door would be a post; seen end on, a spike or a fire would be a dot.
+TURNED = {"door": [0, 60, 0], "wallSpike": [0, 90, 0], "wallFire": [0, 70, 0]}
 # Hung from its hinge and tall as the tower's storey: smaller, and shifted onto its label.
-SIZED = {"door": (0.55, -1.0, -0.6)}
+SIZED = {"door": (0.55, -1.0, -0.6), "wallSpike": (1.0, 1.6, 0.0)}
+# Shown as the egg meets them near: the wall fire burning.
+SHOWN_ACTIVE = {"wallFire": ["Flames"]}
 LEVELS = 5
 
 
@@ -126,6 +129,9 @@ def build(game):
         hazard = placed(templates[template], "Hazard_" + template, (x + dx, y + dy, 0), scale)
         if template in TURNED:
             hazard["rotation"] = TURNED[template]
+        for child in hazard["children"]:
+            if child["name"] in SHOWN_ACTIVE.get(template, []):
+                child["active"] = True
         objects.append(hazard)
         texts.append(label("HazardLabel_" + template, text, x, y - 1.9, 28))
 

@@ -10,7 +10,6 @@
 namespace egg {
 
 namespace {
-constexpr double kFuseSeconds = 0.5;
 constexpr double kGoneSeconds = 1.0;
 }  // namespace
 
@@ -63,7 +62,7 @@ void Bomb::BombEffects() {
 Routine Bomb::BombExplode() {
   PlaySound();
   if (anim) anim->setBool("Explode", true);
-  co_await seconds(kFuseSeconds);
+  co_await seconds(Bomb::kFuseSeconds);
   BombEffects();
   if (auto* look = getComponent<Renderer>()) look->setEnabled(false);
   if (anim) anim->setBool("Explode", false);

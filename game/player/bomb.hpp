@@ -13,6 +13,8 @@ class PauseMenu;
 // its object is gone a second after that. Nothing rearms it.
 class Bomb final : public Component {
 public:
+  static constexpr double kFuseSeconds = 0.5;  // from set off to the blast
+
   float activatorRange = 0.f;
   int activatorLayer = 0;  // layer mask
   bool inActivatorRange = false;

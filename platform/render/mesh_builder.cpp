@@ -30,11 +30,15 @@ constexpr ShapeInfo kShapes[] = {
     {MeshShape::Arc, "arc", 4, {2.5f, 5.5f, 45, 0.3f}, {"innerRadius", "outerRadius", "sweepDegrees", "thickness"}},
     {MeshShape::Quad, "quad", 2, {1, 1, 0, 0}, {"width", "height", "", ""}},
     {MeshShape::Disc, "disc", 2, {0.5f, 0.1f, 0, 0}, {"radius", "thickness", "", ""}},
+    {MeshShape::Cone, "cone", 2, {0.5f, 1, 0, 0}, {"radius", "height", "", ""}},
+    {MeshShape::Star, "star", 4, {0.5f, 0.35f, 8, 0.1f}, {"outerRadius", "innerRadius", "points", "thickness"}},
 };
 
 const ShapeInfo& info(MeshShape s) { return kShapes[static_cast<int>(s)]; }
 
-bool isRound(MeshShape s) { return s != MeshShape::Cube && s != MeshShape::Quad && s != MeshShape::Arc; }
+bool isRound(MeshShape s) {
+  return s != MeshShape::Cube && s != MeshShape::Quad && s != MeshShape::Arc && s != MeshShape::Star;
+}
 
 std::string shapeList() {
   std::string out;
@@ -51,6 +55,11 @@ const char* sizeFault(const MeshSpec& s) {
       if (p[1] <= p[0]) return "outerRadius must be greater than innerRadius";
       if (p[2] <= 0 || p[2] > 360) return "sweepDegrees must be above 0 and at most 360";
       if (p[3] <= 0) return "thickness must be positive";
+      return nullptr;
+    case MeshShape::Star:
+      if (p[0] <= 0 || p[1] <= 0 || p[3] <= 0) return "sizes must be positive";
+      if (p[1] >= p[0]) return "innerRadius must be less than outerRadius";
+      if (p[2] < 3 || p[2] > 64 || p[2] != std::floor(p[2])) return "points must be a whole number from 3 to 64";
       return nullptr;
     case MeshShape::Ovoid:
       if (p[2] <= 0 || p[2] >= 1) return "lowerShare must be between 0 and 1";
@@ -149,6 +158,54 @@ void buildCylinder(MeshData& m, float radius, float height, int segs) {
   lathe(m, side, 2, 0, 2 * kPi, segs);
   lathe(m, top, 2, 0, 2 * kPi, segs);
   lathe(m, bottom, 2, 0, 2 * kPi, segs);
+}
+
+void buildCone(MeshData& m, float radius, float height, int segs) {
+  const float h = height * 0.5f;
+  // The side's normal leans up by as much as the side leans in.
+  const vec3 n = glm::normalize(vec3(height, radius, 0));
+  const ProfilePoint side[] = {{radius, -h, n.x, n.y}, {0, h, n.x, n.y}};
+  const ProfilePoint bottom[] = {{0, -h, 0, -1}, {radius, -h, 0, -1}};
+  lathe(m, side, 2, 0, 2 * kPi, segs);
+  lathe(m, bottom, 2, 0, 2 * kPi, segs);
+}
+
+// The rim of a star in the x-y plane: outer and inner corners by turns, the first at +y.
+std::vector<vec2> starRim(float outer, float inner, int points) {
+  std::vector<vec2> rim;
+  for (int k = 0; k < 2 * points; ++k) {
+    const float a = kPi * static_cast<float>(k) / static_cast<float>(points);
+    const float r = k % 2 == 0 ? outer : inner;
+    rim.emplace_back(r * std::sin(a), r * std::cos(a));
+  }
+  return rim;
+}
+
+// A triangle wound to face `n`.
+void addFacing(MeshData& m, const vec3& a, const vec3& b, const vec3& c, const vec3& n) {
+  const uint32_t i = static_cast<uint32_t>(m.positions.size());
+  for (const vec3& p : {a, b, c}) {
+    m.positions.push_back(p);
+    m.normals.push_back(n);
+    m.uvs.emplace_back(p.x, p.y);
+  }
+  if (glm::dot(glm::cross(b - a, c - a), n) >= 0)
+    addTriangle(m, i, i + 1, i + 2);
+  else
+    addTriangle(m, i, i + 2, i + 1);
+}
+
+void buildStar(MeshData& m, float outer, float inner, int points, float thick) {
+  const std::vector<vec2> rim = starRim(outer, inner, points);
+  const float h = thick * 0.5f;
+  for (size_t k = 0; k < rim.size(); ++k) {
+    const vec2 a = rim[k], b = rim[(k + 1) % rim.size()];
+    for (float side : {-1.f, 1.f})
+      addFacing(m, vec3(0, 0, side * h), vec3(a, side * h), vec3(b, side * h), vec3(0, 0, side));
+    const vec2 edge = b - a;
+    const vec3 out = glm::normalize(vec3(edge.y, -edge.x, 0));
+    addQuad(m, vec3(a, -h), vec3(b, -h), vec3(b, h), vec3(a, h), glm::dot(out, vec3(a, 0)) >= 0 ? out : -out);
+  }
 }
 
 // Two half-ellipsoids meeting at their widest ring: lowerAxis below it, upperAxis above it,
@@ -298,6 +355,8 @@ MeshData buildMesh(const MeshSpec& s) {
       break;
     }
     case MeshShape::Arc: buildArc(m, p[0], p[1], p[2], p[3], segs); break;
+    case MeshShape::Cone: buildCone(m, p[0], p[1], segs); break;
+    case MeshShape::Star: buildStar(m, p[0], p[1], static_cast<int>(p[2]), p[3]); break;
     case MeshShape::Quad: {
       const float w = p[0] * 0.5f, h = p[1] * 0.5f;
       addQuad(m, vec3(-w, -h, 0), vec3(w, -h, 0), vec3(w, h, 0), vec3(-w, h, 0), vec3(0, 0, -1));
@@ -326,6 +385,12 @@ Bounds meshBounds(const MeshSpec& s) {
     case MeshShape::Arc: return arcBounds(p[0], p[1], p[2], p[3], meshSegments(s));
     case MeshShape::Quad: return Bounds::around(vec3(0.f), vec3(p[0] * 0.5f, p[1] * 0.5f, 0));
     case MeshShape::Disc: return Bounds::around(vec3(0.f), vec3(p[0], p[0], p[1] * 0.5f));
+    case MeshShape::Cone: return Bounds::around(vec3(0.f), vec3(p[0], p[1] * 0.5f, p[0]));
+    case MeshShape::Star: {
+      Bounds b{vec3(0, 0, -p[3] * 0.5f), vec3(0, 0, p[3] * 0.5f)};
+      for (const vec2& c : starRim(p[0], p[1], static_cast<int>(p[2]))) b.encapsulate(vec3(c, 0));
+      return b;
+    }
   }
   return {};
 }

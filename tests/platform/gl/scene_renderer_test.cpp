@@ -307,6 +307,44 @@ TEST_F(GlBuiltScene, ParticlesFaceTheCameraInTheirColourUpToTheBudget) {
   EXPECT_EQ(renderer_->stats().particles, none.current().particleBudget);
 }
 
+// A see-through ghost in front of the tower, behind a platform, and in front of another ghost.
+TEST_F(GlBuiltScene, SeeThroughMeshesShowWhatIsBehindHideBehindWhatIsInFrontAndLayerNearestOnTop) {
+  auto glass = [&](const char* name, const vec4& colour) {
+    Material m;
+    m.name = name;
+    m.colors[Material::kMainColor] = colour;
+    world.materials().define(m);
+  };
+  glass("GlassWhite", vec4(1.f, 1.f, 1.f, 0.5f));
+  glass("GlassGreen", vec4(0.1f, 1.f, 0.1f, 0.5f));
+  glass("GlassBlue", vec4(0.1f, 0.1f, 1.f, 0.5f));
+  auto pane = [&](const char* name, const vec3& at, const char* material) {
+    MeshRenderer& r = cube(name, at);
+    r.mesh = "cube 1.6 1.6 0.2";
+    r.setMaterial(material);
+  };
+  cube("SolidBehind", vec3(-2.5f, 0, 0));
+  pane("GlassInFront", vec3(-2.5f, 0, -3), "GlassWhite");
+  pane("GlassBehind", vec3(0, 0, 0), "GlassWhite");
+  cube("SolidInFront", vec3(0, 0, -3));
+  // Listed nearest first, so only sorting puts the far one down first.
+  pane("GreenNear", vec3(2.5f, 0, -3), "GlassGreen");
+  pane("BlueFar", vec3(2.5f, 0, 0), "GlassBlue");
+  e.frame(1.0 / 60);
+  const Screenshot pic = draw(e);
+
+  const vec4 solid = at(pic, vec3(0, 0, -4));
+  const vec4 through = at(pic, vec3(-2.5f, 0, -3.1f));
+  EXPECT_GT(through.r, 0.3f);
+  EXPECT_GT(through.g, solid.g + 0.15f) << "the glass lightens the red behind it";
+  EXPECT_GT(through.r, through.g + 0.15f) << "the red shows through";
+  EXPECT_LT(glm::length(chroma(solid) - chroma(vec4(0.9f, 0.1f, 0.1f, 1))), 0.08f)
+      << "glass behind a solid platform draws nothing over it";
+  const vec4 layered = at(pic, vec3(2.5f, 0, -3.1f));
+  EXPECT_GT(layered.g, layered.b + 0.1f) << "the nearer glass lies on top";
+  EXPECT_GT(layered.b, cam->backgroundColor.b + 0.05f) << "the farther glass shows through it";
+}
+
 TEST_F(GlBuiltScene, QualityLevelSetsSceneResolutionAndMultisamplingWaitsToBeApplied) {
   cube("Shown", vec3(0, 0, 0));
   e.frame(1.0 / 60);

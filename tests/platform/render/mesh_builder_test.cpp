@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace egg {
@@ -39,6 +40,11 @@ const BoundsCase kBoundsCases[] = {
     {"arc 0 4 360 1", {-4, -0.5f, -4}, {4, 0.5f, 4}},
     {"quad 2 3", {-1, -1.5f, 0}, {1, 1.5f, 0}},
     {"disc", {-0.5f, -0.5f, -0.05f}, {0.5f, 0.5f, 0.05f}},
+    {"cone", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+    {"cone 0.2 1.5", {-0.2f, -0.75f, -0.2f}, {0.2f, 0.75f, 0.2f}},
+    {"star", {-0.5f, -0.5f, -0.05f}, {0.5f, 0.5f, 0.05f}},
+    // Five points: the top one at +y, none straight down, the widest pair at 72 degrees.
+    {"star 1 0.5 5 0.2", {-std::sin(1.2566371f), -std::cos(0.6283185f), -0.1f}, {std::sin(1.2566371f), 1, 0.1f}},
 };
 
 TEST(RenderMeshBuilder, BoundsOfEveryShapeAreTightAndMatchTheBuiltVertices) {
@@ -96,6 +102,28 @@ TEST(RenderMeshBuilder, EggIsWidestBelowItsMiddle) {
   EXPECT_NEAR(widestY, -0.7f + 1.4f * 0.42f, 1e-4f);
 }
 
+// A spike reads only if it points where the scene aims it: the point on +y, the base under it.
+TEST(RenderMeshBuilder, ConePointsUpFromAFlatBase) {
+  const MeshData m = buildMesh(*parseMeshSpec("cone 0.3 1.2", 8));
+  for (size_t i = 0; i < m.positions.size(); ++i) {
+    const vec3& p = m.positions[i];
+    const float r = std::hypot(p.x, p.z);
+    if (p.y > 0.f) {
+      EXPECT_NEAR(r, 0.f, 1e-5f) << "only the point stands above the middle";
+      EXPECT_NEAR(p.y, 0.6f, 1e-5f);
+    } else {
+      EXPECT_NEAR(p.y, -0.6f, 1e-5f) << "the rest is the base ring";
+    }
+    if (m.normals[i].y < 0.f) {
+      EXPECT_NEAR(m.normals[i].y, -1.f, 1e-5f) << "only the base faces down";
+    }
+  }
+  // The side leans in by 0.3 over 1.2: its normals lean up by the same ratio.
+  const auto side = std::find_if(m.normals.begin(), m.normals.end(), [](const vec3& n) { return n.y > 0.f; });
+  ASSERT_NE(side, m.normals.end());
+  EXPECT_NEAR(side->y / std::hypot(side->x, side->z), 0.3f / 1.2f, 1e-4f);
+}
+
 TEST(RenderMeshBuilder, SegmentsRefineRoundShapesAndArcs) {
   const size_t coarse = buildMesh(*parseMeshSpec("sphere", 8)).positions.size();
   const size_t fine = buildMesh(*parseMeshSpec("sphere", 48)).positions.size();
@@ -121,6 +149,8 @@ TEST(RenderMeshBuilder, BadMeshTextIsRefusedWithTheReason) {
       {"arc 2 3 400", 0, "sweepDegrees"},
       {"ovoid 0.5 1 1.5", 0, "lowerShare"},
       {"cube", -2, "segments must not be negative"},
+      {"star 0.5 0.6", 0, "innerRadius must be less than outerRadius"},
+      {"star 0.5 0.3 2.5", 0, "points must be a whole number"},
   };
   for (const Case& c : cases) {
     std::string error;
