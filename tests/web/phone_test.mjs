@@ -192,6 +192,11 @@ const menu = await waitForLine(lines, /scene 'game' first shown/, 30000);
 check(menu !== null, 'the menu is shown');
 const loadMs = menu ? menu.at - start : NaN;
 console.log(`figure: first menu frame ${loadMs} ms after the page was asked for`);
+// The page caps the pixel ratio its canvas is drawn at; the browser scales the picture up.
+const [backingWidth, cssWidth, cap] = await page.evaluate(() =>
+  [Module.canvas.width, Module.canvas.getBoundingClientRect().width, Module.eggspireMaxPixelRatio]);
+check(cap > 0 && Math.abs(backingWidth - cssWidth * Math.min(phone.deviceScaleFactor, cap)) <= 1,
+  `the canvas is drawn at pixel ratio ${(backingWidth / cssWidth).toFixed(2)} (the device's ${phone.deviceScaleFactor}, the page's cap ${cap})`);
 await sleep(1000);
 const menuRegions = [
   ['the title', [110, 130, 300, 175]], ['the play button', [165, 410, 250, 510]],
