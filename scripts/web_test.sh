@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser version and plays it in headless Chromium emulating a phone
 # (tests/web/phone_test.mjs). Screenshots of each step go to build/web/phone-test/; with the
-# desktop build there, the menu and the shop are compared with its pictures.
+# desktop build there, the menu, the game-over panel, the menu after its reset and the shop (before
+# and after a purchase) are compared with its pictures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh web

@@ -269,11 +269,7 @@ void WebRequests::poll() {
       request->progress_ = t.progress.load(std::memory_order_relaxed);
       return false;
     }
-    request->done_ = true;
-    request->progress_ = 1.f;
-    request->status_ = t.status;
-    request->error_ = std::move(t.error);
-    request->text_ = std::move(t.body);
+    request->finish(t.status, std::move(t.error), std::move(t.body));
     return true;
   });
   if (abandoned) shared_->wakeLocked();

@@ -10,10 +10,16 @@ std::shared_ptr<WebRequest> WebService::get(std::string url, RequestOptions opti
 std::shared_ptr<WebRequest> WebService::failedAtOnce(std::string url, std::string error) {
   auto request = std::make_shared<WebRequest>();
   request->url_ = std::move(url);
-  request->done_ = true;
-  request->progress_ = 1.f;
-  request->error_ = std::move(error);
+  request->finish(0, std::move(error), {});
   return request;
+}
+
+void WebRequest::finish(int status, std::string error, std::string body) {
+  done_ = true;
+  progress_ = 1.f;
+  status_ = status;
+  error_ = std::move(error);
+  text_ = std::move(body);
 }
 
 }  // namespace egg

@@ -35,6 +35,8 @@ private:
   friend class WebService;
   friend class WebRequests;
   friend class FetchWebService;
+  // The one way a request ends, whichever backend carried it.
+  void finish(int status, std::string error, std::string body);
   std::string url_;
   bool done_ = false;
   float progress_ = 0;

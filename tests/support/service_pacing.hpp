@@ -10,7 +10,9 @@ namespace egg::test {
 // test server answers in real time, so each frame also lets a millisecond of real time go by.
 template <class Done>
 bool advanceUntil(GameHarness& h, double maxSeconds, Done done) {
-  const double end = h.run->clock() + maxSeconds;
+  // The clock sums frame times, whose rounding can leave it a hair short of `end` after exactly
+  // maxSeconds of frames: that hair is not worth another frame.
+  const double end = h.run->clock() + maxSeconds - 1e-6;
   while (!done()) {
     if (h.run->clock() >= end) return false;
     h.run->frame();

@@ -1,8 +1,10 @@
 // The browser build played in headless Chromium emulating a phone: the menu comes up, a tap
-// starts a run, taps jump, the run ends, the shop opens, and after a reload the data folder the
-// game wrote (coins, best distance, characters) is read back from the browser's storage.
-// With DESKTOP_BINARY the menu and the shop are compared with the desktop build's pictures of the
-// same moments, region by region where the buttons are (the tower behind them is random).
+// starts a run, taps jump, the run ends on the game-over panel, its reset brings the menu back,
+// the shop opens and a character is bought and selected. After a reload the player sees the same
+// coins, best distance and character: the screen is compared with the one before the reload.
+// With DESKTOP_BINARY the menu, the game-over panel and the shop are compared with the desktop
+// build's pictures of the same moments, region by region where the buttons are (the tower behind
+// them is random).
 // Usage: node tests/web/phone_test.mjs BUILD_DIR [OUT_DIR [DESKTOP_BINARY]]
 //        (CHROMIUM overrides /usr/bin/chromium)
 import http from 'node:http';
@@ -94,31 +96,44 @@ function desktopPicture(name, at, flags) {
   fs.rmSync(data, { recursive: true, force: true });
   return file;
 }
-// Mean difference (0..255) of the two pictures over each region, given in the desktop picture's
-// pixels; the browser's picture is first cut to the game's view and scaled to the same size.
-async function compare(webFile, desktopFile, regions) {
+// Mean difference (0..255) of the two pictures over each region, given in the game view's pixels
+// at the phone's size (the desktop picture's); a browser's picture is first cut to the game's
+// view and scaled to that size. The second picture is the desktop's unless `bothFromPage`.
+// With `ink`, the share (0..100) of the text's pixels (white in either picture) that are dark in
+// the other: white digits on a see-through panel, whatever tower shows behind their edges.
+async function compare(webFile, desktopFile, regions, bothFromPage = false, ink = false) {
   const cmp = await browser.newPage();
   const url = (f) => 'data:image/png;base64,' + fs.readFileSync(f).toString('base64');
-  const result = await cmp.evaluate(async (webUrl, deskUrl, regions, viewport) => {
+  const result = await cmp.evaluate(async (webUrl, deskUrl, regions, viewport, bothFromPage, ink) => {
     const load = (src) => new Promise((r) => { const i = new Image(); i.onload = () => r(i); i.src = src; });
     const [web, desk] = [await load(webUrl), await load(deskUrl)];
-    const w = desk.width, h = desk.height;
+    // The game keeps its portrait proportions: the view is centred, bars above and below.
+    const w = viewport.width, h = Math.round(w * 16 / 9), viewH = w * 16 / 9, top = (viewport.height - viewH) / 2;
     const pixels = (draw) => { const c = document.createElement('canvas'); c.width = w; c.height = h;
       const g = c.getContext('2d'); draw(g); return g.getImageData(0, 0, w, h).data; };
-    // The game keeps its portrait proportions: the view is centred, bars above and below.
-    const scale = web.width / viewport.width, viewH = viewport.width * h / w, top = (viewport.height - viewH) / 2;
-    const a = pixels((g) => g.drawImage(web, 0, top * scale, web.width, viewH * scale, 0, 0, w, h));
-    const b = pixels((g) => g.drawImage(desk, 0, 0));
+    const view = (shot) => (g) => { const scale = shot.width / viewport.width;
+      g.drawImage(shot, 0, top * scale, shot.width, viewH * scale, 0, 0, w, h); };
+    const a = pixels(view(web));
+    const b = pixels(bothFromPage ? view(desk) : (g) => g.drawImage(desk, 0, 0, w, h));
+    const lightness = (p, i) => Math.min(p[i], p[i + 1], p[i + 2]);
     return regions.map(([x0, y0, x1, y1]) => {
       let sum = 0, n = 0;
       for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) {
         const i = 4 * (y * w + x);
-        sum += Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]);
-        n += 3;
+        if (ink) {
+          const [la, lb] = [lightness(a, i), lightness(b, i)];
+          if (Math.max(la, lb) <= 175) continue;
+          sum += Math.min(la, lb) < 115 ? 100 : 0;
+          ++n;
+        } else {
+          sum += Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]);
+          n += 3;
+        }
       }
-      return sum / n;
+      if (ink && n < 10) return NaN;  // no text at all: neither the same nor another
+      return sum / Math.max(n, 1);
     });
-  }, url(webFile), url(desktopFile), regions, phone);
+  }, url(webFile), url(desktopFile), regions, phone, bothFromPage, ink);
   await cmp.close();
   return result;
 }
@@ -130,8 +145,46 @@ async function compareWithDesktop(name, webFile, at, flags, regions) {
     `${name}: ${what} as on the desktop (difference ${diffs[i].toFixed(1)})`));
 }
 
+// Points in the game's view (0..1 across, 0..1 down), where the buttons are.
+const kView = { top: (phone.height - phone.width * 16 / 9) / 2, height: phone.width * 16 / 9 };
+const tapView = (page, fx, fy) => page.touchscreen.tap(Math.round(fx * phone.width), Math.round(kView.top + fy * kView.height));
+const kPlay = [0.5, 0.629], kShop = [0.157, 0.911], kReset = [0.5, 0.65], kBuy = [0.712, 0.832];
+const kSelect = [0.286, 0.832], kCloseShop = [0.907, 0.218];
+// The carousel's centre line, and one character's step along it (300 of the view's 1080 pixels).
+const kCarousel = [0.5, 0.516], kCharacterStep = 300 / 1080;
+async function swipeToNextCharacter(page) {
+  const [x0, y] = [kCarousel[0] * phone.width, kView.top + kCarousel[1] * kView.height];
+  await page.touchscreen.touchStart(x0, y);
+  for (let i = 1; i <= 10; ++i) {
+    await sleep(30);
+    await page.touchscreen.touchMove(x0 - (i / 10) * kCharacterStep * phone.width, y);
+  }
+  await page.touchscreen.touchEnd();
+  await sleep(1200);  // the carousel snaps to the character
+}
+// The menu's top panel: the coin balance, and the best distance under this run's.
+const kCoinsShown = ['the coin balance', [80, 30, 135, 58]];
+const kBestShown = ['the best distance', [285, 52, 320, 70]];
+// Inside the play button's triangle: the egg behind it stands where the last run left it.
+const kPlayShown = ['the play button', [178, 440, 205, 480]];
+const kBuyButtons = ['the buy and select buttons', [40, 560, 370, 620]];
+const shot = async (page, name) => { const file = path.join(out, name + '.png'); await page.screenshot({ path: file }); return file; };
+
 const page = await browser.newPage();
 await page.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) Mobile Chrome' });
+// A character costs 1000 coins, more than a test's runs collect: once in this tab, the game's
+// own developer call grants 2000 during the first run, as many runs would. The reload runs
+// without it, so whatever the player has after it came from the browser's storage.
+await page.evaluateOnNewDocument(() => {
+  if (sessionStorage.getItem('eggspire-coins-granted')) return;
+  sessionStorage.setItem('eggspire-coins-granted', '1');
+  let module;
+  Object.defineProperty(window, 'Module', { configurable: true, get: () => module, set: (m) => {
+    // The page's script sets it, and the game's own script sets it again to the same object.
+    if (m !== module) m.arguments.push('--call', '6:CoinCounter.AddCoinsTest', '--call', '6.5:CoinCounter.AddCoinsTest');
+    module = m;
+  } });
+});
 let lines = watch(page);
 const start = Date.now();
 await page.goto(origin + '/');
@@ -139,15 +192,20 @@ const menu = await waitForLine(lines, /scene 'game' first shown/, 30000);
 check(menu !== null, 'the menu is shown');
 const loadMs = menu ? menu.at - start : NaN;
 console.log(`figure: first menu frame ${loadMs} ms after the page was asked for`);
+// The page caps the pixel ratio its canvas is drawn at; the browser scales the picture up.
+const [backingWidth, cssWidth, cap] = await page.evaluate(() =>
+  [Module.canvas.width, Module.canvas.getBoundingClientRect().width, Module.eggspireMaxPixelRatio]);
+check(cap > 0 && Math.abs(backingWidth - cssWidth * Math.min(phone.deviceScaleFactor, cap)) <= 1,
+  `the canvas is drawn at pixel ratio ${(backingWidth / cssWidth).toFixed(2)} (the device's ${phone.deviceScaleFactor}, the page's cap ${cap})`);
 await sleep(1000);
-await page.screenshot({ path: path.join(out, 'menu.png') });
-await compareWithDesktop('menu', path.join(out, 'menu.png'), 2, [], [
+const menuRegions = [
   ['the title', [110, 130, 300, 175]], ['the play button', [165, 410, 250, 510]],
   ['the shop button', [22, 625, 108, 710]], ['the ad button', [304, 625, 390, 710]],
   // The icons inside the two discs: the tower seen between them turns with the intro camera.
-  ['the music button', [152, 542, 182, 570]], ['the sound button', [228, 542, 258, 570]]]);
+  ['the music button', [152, 542, 182, 570]], ['the sound button', [228, 542, 258, 570]]];
+await compareWithDesktop('menu', await shot(page, 'menu'), 2, [], menuRegions);
 
-await tap(page, 0.5, 0.603);  // the play button
+await tapView(page, ...kPlay);
 const before = await page.evaluate(() => new Promise((r) => {
   let frames = 0;
   const t0 = performance.now();
@@ -155,7 +213,7 @@ const before = await page.evaluate(() => new Promise((r) => {
   requestAnimationFrame(count);
 }));
 check(before > 0, 'frames are drawn during the run');
-await page.screenshot({ path: path.join(out, 'run.png') });
+await shot(page, 'run');
 // Taps to jump until the run ends, counting frames over 20 s of play meanwhile.
 const fps = page.evaluate(() => new Promise((r) => {
   let frames = 0;
@@ -170,33 +228,78 @@ for (let i = 0; i < 180 && !ended; ++i) {
   ended = lines.find((l) => /collision|fell|game over/i.test(l.text));
 }
 check(ended !== null, 'the run ends');
+// The panel comes in two seconds after the death; its continue timer runs for ten.
 await sleep(3000);
-await page.screenshot({ path: path.join(out, 'game-over.png') });
+// The desktop's egg rides off the start platform untouched and falls.
+await compareWithDesktop('game-over', await shot(page, 'game-over'), 14, ['--click', '0.5:Canvas/PlayButton'], [
+  ['the game-over title', [80, 40, 330, 110]], ['the reset button', [90, 450, 325, 505]]]);
 console.log(`figure: ${(await fps).toFixed(1)} frames a second over 20 s of play`);
 const memory = await page.evaluate(() => ({ heap: HEAP8.length, js: performance.memory ? performance.memory.usedJSHeapSize : 0 }));
 console.log(`figure: wasm memory ${(memory.heap / 1048576).toFixed(1)} MiB, JS heap ${(memory.js / 1048576).toFixed(1)} MiB`);
 
-await tap(page, 0.157, 0.829);  // the shop button
+// Reset: the screen is covered, a fresh tower built, and the menu with its play button comes back.
+await tapView(page, ...kReset);
+let afterReset, playBack = [Infinity];
+for (const end = Date.now() + 15000; Date.now() < end && !(playBack[0] <= kTolerance);) {
+  await sleep(500);
+  afterReset = await shot(page, 'after-reset');
+  playBack = await compare(afterReset, path.join(out, 'menu.png'), [kPlayShown[1]], true);
+}
+check(playBack[0] <= kTolerance, `after the reset the play button is back (difference ${playBack[0].toFixed(1)})`);
+await sleep(2000);  // the rest of the menu slides in after it
+afterReset = await shot(page, 'after-reset');
+await compareWithDesktop('after-reset', afterReset, 2, [], [kPlayShown, menuRegions[0]]);
+const stillOver = await compare(afterReset, path.join(out, 'game-over.png'), [[90, 450, 325, 505]], true);
+check(stillOver[0] > kTolerance, `after the reset the game-over panel is gone (difference ${stillOver[0].toFixed(1)})`);
+
+// The shop from the menu: one character on, bought and selected.
+await tapView(page, ...kShop);
 await sleep(1500);
-await page.screenshot({ path: path.join(out, 'shop.png') });
-await compareWithDesktop('shop', path.join(out, 'shop.png'), 3, ['--click', '1:Canvas/ShopButton'], [
-  ['the shop title', [120, 120, 300, 160]], ['the buy buttons', [40, 560, 370, 620]]]);
+const deskShop = ['--call', '0.5:CoinCounter.AddCoinsTest', '--call', '0.6:CoinCounter.AddCoinsTest',
+  '--click', '1:Canvas/ShopButton'];
+await compareWithDesktop('shop', await shot(page, 'shop'), 3, deskShop, [
+  ['the shop title', [120, 120, 300, 160]], kBuyButtons]);
+await swipeToNextCharacter(page);
+const forSale = await shot(page, 'for-sale');
+await tapView(page, ...kBuy);
+await sleep(1000);
+await tapView(page, ...kSelect);
+await sleep(1000);
+const bought = await shot(page, 'bought');
+await compareWithDesktop('bought', bought, 5, [...deskShop,
+  '--drag', '2:Canvas/ShopPanel/CharacterSelectPanel/Carousel:-300:0.4',
+  '--click', '3.5:Canvas/ShopPanel/CharacterSelectPanel/BuyButton',
+  '--click', '4.2:Canvas/ShopPanel/CharacterSelectPanel/SelectButton'], [kBuyButtons]);
+const unbought = await compare(bought, forSale, [kBuyButtons[1]], true);
+check(unbought[0] > kTolerance, `buying and selecting turn BUY and SELECT into OWNED and SELECTED (difference ${unbought[0].toFixed(1)})`);
+await tapView(page, ...kCloseShop);
+await sleep(1500);
+const keptMenu = await shot(page, 'menu-before-reload');
 
 await flushStorage(page);
 const kept = await dataFolder(page);
 check(Object.keys(kept).some((n) => n.startsWith('preferences.db')), 'the game wrote its preferences to the data folder');
 
-// A reload reads the data folder back from the browser's storage, byte for byte.
+// A reload reads the data folder back from the browser's storage, and the player sees the same.
 lines = watch(page);
 await page.reload();
 const again = await waitForLine(lines, /scene 'game' first shown/, 30000);
 check(again !== null, 'the menu is shown after a reload');
-const back = await dataFolder(page);
-for (const name of Object.keys(kept).filter((n) => n.startsWith('preferences.db') && !n.endsWith('-shm')))
-  check(back[name] !== undefined, `${name} is back after the reload`);
 const stored = await page.evaluate(() => Module.eggspireStorageLasts);
 check(stored === true, 'the browser keeps the data folder');
-await page.screenshot({ path: path.join(out, 'reloaded.png') });
+await sleep(1000);
+const reloaded = await shot(page, 'reloaded');
+const kSameInk = 10, kOtherInk = 20;  // shares of the text's pixels
+const sameAfterReload = await compare(reloaded, keptMenu, [kCoinsShown[1], kBestShown[1]], true, true);
+[kCoinsShown, kBestShown].forEach(([what], i) => check(sameAfterReload[i] <= kSameInk,
+  `after the reload ${what} reads as before (difference ${sameAfterReload[i].toFixed(1)})`));
+// The shop opens on the selected character.
+await tapView(page, ...kShop);
+await sleep(1500);
+const kCentreEgg = ['the character in the middle', [180, 320, 235, 410]];
+const boughtAgain = await compare(await shot(page, 'bought-reloaded'), bought, [kBuyButtons[1], kCentreEgg[1]], true);
+[kBuyButtons, kCentreEgg].forEach(([what], i) => check(boughtAgain[i] <= kTolerance,
+  `after the reload the shop shows ${what} as after buying (difference ${boughtAgain[i].toFixed(1)})`));
 
 // A window with no lasting storage (a private one) still plays, and says progress is not kept.
 const privatePage = await browser.newPage();
@@ -208,6 +311,11 @@ check(await waitForLine(privateLines, /scene 'game' first shown/, 30000) !== nul
 const notice = await privatePage.evaluate(() => getComputedStyle(document.getElementById('notice')).display !== 'none' &&
   document.getElementById('notice').textContent);
 check(typeof notice === 'string' && /not kept/.test(notice), 'a private window says progress is not kept');
+// A fresh player's panel shows other numbers: the regions compared after the reload tell them apart.
+await sleep(1000);
+const fresh = await compare(await shot(privatePage, 'private'), keptMenu, [kCoinsShown[1], kBestShown[1]], true, true);
+[kCoinsShown, kBestShown].forEach(([what], i) => check(fresh[i] >= kOtherInk,
+  `a fresh player's ${what} differs from the one kept (difference ${fresh[i].toFixed(1)})`));
 await privatePage.close();
 
 const foreign = lines.filter((l) => l.text.startsWith('foreign request'));
