@@ -95,8 +95,11 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   if (RenderWorld* world = scene.services().find<RenderWorld>()) world->setAspect(Camera::kPortraitAspect);
 
   const int samples = std::clamp(q.appliedMsaaSamples(), 1, std::max(1, std::min(gl.maxSamples, sampleLimit_)));
-  const int sw = std::max(1, static_cast<int>(std::lround(view.width * level.renderScale)));
-  const int sh = std::max(1, static_cast<int>(std::lround(view.height * level.renderScale)));
+  // On a rasterizer that runs on the CPU, scaling the scene up shades a whole screen of pixels
+  // itself: more than a smaller scene saves at any level's scale, so the scene keeps full size.
+  const float scale = software_ ? 1.f : level.renderScale;
+  const int sw = std::max(1, static_cast<int>(std::lround(view.width * scale)));
+  const int sh = std::max(1, static_cast<int>(std::lround(view.height * scale)));
   const bool direct = (samples <= 1 && sw == view.width && sh == view.height) || !prepareTarget(sw, sh, samples);
 
   // The bars beside (or above and below) the portrait view.
@@ -107,12 +110,14 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   gl.DepthMask(GL_TRUE);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (view.width <= 0 || view.height <= 0) return view;
+  uiList_.build(scene, input, SpriteRegistry::instance());
+  const bool sceneShows = !uiList_.hidesScene();
 
   if (direct) {
     gl.Viewport(view.x, view.y, view.width, view.height);
     gl.Scissor(view.x, view.y, view.width, view.height);
     gl.Enable(GL_SCISSOR_TEST);  // the scene's clear stays inside the view
-    scene_.draw(scene, Camera::kPortraitAspect, level.particleBudget);
+    if (sceneShows) scene_.draw(scene, Camera::kPortraitAspect, level.particleBudget);
     warmUpAfterFirstFrame();
     gl.Disable(GL_SCISSOR_TEST);
     stats_.sceneWidth = view.width;
@@ -120,7 +125,7 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   } else {
     gl.BindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? msFbo_ : fbo_);
     gl.Viewport(0, 0, sw, sh);
-    scene_.draw(scene, Camera::kPortraitAspect, level.particleBudget);
+    if (sceneShows) scene_.draw(scene, Camera::kPortraitAspect, level.particleBudget);
     warmUpAfterFirstFrame();
     if (samples > 1) {
       gl.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
@@ -138,10 +143,9 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   }
 
   gl.Viewport(view.x, view.y, view.width, view.height);
-  uiList_.build(scene, input, SpriteRegistry::instance());
   ui_.draw(uiList_);
 
-  const auto& s = scene_.stats();
+  const SceneRenderer::Stats s = sceneShows ? scene_.stats() : SceneRenderer::Stats{};
   stats_.meshes = s.meshes;
   stats_.particles = s.particles;
   stats_.culled = s.culled;
