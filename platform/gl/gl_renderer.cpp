@@ -95,11 +95,8 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   if (RenderWorld* world = scene.services().find<RenderWorld>()) world->setAspect(Camera::kPortraitAspect);
 
   const int samples = std::clamp(q.appliedMsaaSamples(), 1, std::max(1, std::min(gl.maxSamples, sampleLimit_)));
-  // On a rasterizer that runs on the CPU, scaling the scene up shades a whole screen of pixels
-  // itself: more than a smaller scene saves at any level's scale, so the scene keeps full size.
-  const float scale = software_ ? 1.f : level.renderScale;
-  const int sw = std::max(1, static_cast<int>(std::lround(view.width * scale)));
-  const int sh = std::max(1, static_cast<int>(std::lround(view.height * scale)));
+  const int sw = std::max(1, static_cast<int>(std::lround(view.width * level.renderScale)));
+  const int sh = std::max(1, static_cast<int>(std::lround(view.height * level.renderScale)));
   const bool direct = (samples <= 1 && sw == view.width && sh == view.height) || !prepareTarget(sw, sh, samples);
 
   // The bars beside (or above and below) the portrait view.

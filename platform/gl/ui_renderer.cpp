@@ -112,17 +112,17 @@ float icon(int shape, vec2 q) {
 }
 #endif
 void main() {
-  float alpha = 1.0;
-  vec3 shade = vec3(1.0);
-#ifdef GLYPH
-  alpha = texture(uFont, vUv).r;
-#else
   vec2 h = vInfo1.xy;
   vec2 p = vInfo1.zw;
   float aa = max(max(fwidth(p.x), fwidth(p.y)), 1e-3);
+  float fontAlpha = texture(uFont, vUv).r;
   int shape = int(vInfo0.x + 0.5);
   float m = min(h.x, h.y);
-  {
+  float alpha = 1.0;
+  vec3 shade = vec3(1.0);
+  if (shape == 7) {
+    alpha = fontAlpha;
+  } else {
     float d;
     if (shape == 1) {
       float r = min(vInfo0.w, m);
@@ -168,7 +168,6 @@ void main() {
     if (f < 1.0 && through > f) alpha = 0.0;
 #endif
   }
-#endif
   if (alpha <= 0.0) discard;
   fragColor = vec4(vColor.rgb * shade, vColor.a * alpha);
 }
@@ -180,10 +179,9 @@ static_assert(std::size(kShaderShape) == static_cast<size_t>(UiShape::Gear) + 1)
 constexpr float kShaderGlyph = 7;
 constexpr float kFirstIcon = 9;
 
-// A rasterizer on the CPU runs every branch of a shader for every pixel, so each kind of quad
-// gets a program with only its own code.
-constexpr const char* kVariantDefines[] = {"#define GLYPH\n", "", "#define FILL\n", "#define ICONS\n#define FILL\n"};
-static_assert(std::size(kVariantDefines) == 4);
+// A rasterizer on the CPU runs every branch of a shader for every pixel: texts and plain shapes,
+// most of the canvas, get a program without the icons and the fill cuts.
+constexpr const char* kVariantDefines[] = {"", "#define ICONS\n#define FILL\n"};
 
 }  // namespace
 
@@ -243,7 +241,7 @@ bool UiRenderer::init(std::string* error, std::future<FontAtlas::Result> font) {
 void UiRenderer::pushQuad(const vec2& c, const vec2& half, const vec4& color, float shape, float fill, float amount,
                           float corner, const vec2& uvMin, const vec2& uvMax) {
   static constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-  const uint8_t variant = shape == kShaderGlyph ? 0 : shape >= kFirstIcon ? 3 : amount < 1.f ? 2 : 1;
+  const uint8_t variant = shape != kShaderGlyph && (shape >= kFirstIcon || amount < 1.f) ? 1 : 0;
   if (runs_.empty() || runs_.back().variant != variant) runs_.push_back({variant, quads_ * 6});
   for (const auto& k : kCorners) {
     const vec2 local(half.x * k[0], half.y * k[1]);

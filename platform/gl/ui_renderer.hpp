@@ -28,7 +28,7 @@ private:
                 float corner, const vec2& uvMin = vec2(0.f), const vec2& uvMax = vec2(0.f));
   const std::vector<GlyphQuad>& layoutOf(std::string_view text, float fontSize);
 
-  static constexpr size_t kVariants = 4;  // glyphs, plain shapes, shapes cut by a fill, icons
+  static constexpr size_t kVariants = 2;  // texts and plain shapes; icons and shapes cut by a fill
   struct Run {
     uint8_t variant;
     int firstVertex;

@@ -223,9 +223,7 @@ TEST_F(GlBuiltScene, QualityLevelSetsSceneResolutionAndMultisamplingWaitsToBeApp
   q.setLevel(0);
   Screenshot pic = draw(e);
   const auto& s = renderer_->stats();
-  // Where scaling up is itself shaded on the CPU, a smaller scene would cost more than it saves.
-  const int scaled = static_cast<int>(std::lround(pic.width * q.current().renderScale));
-  EXPECT_EQ(s.sceneWidth, renderer_->softwareRasterizer() ? pic.width : scaled);
+  EXPECT_EQ(s.sceneWidth, static_cast<int>(std::lround(pic.width * q.current().renderScale)));
   EXPECT_GT(at(pic, vec3(0, 0, -1)).r, 0.3f) << "the scaled-down scene does not reach the view";
 
   const int before = q.appliedMsaaSamples();
