@@ -108,12 +108,14 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   gl.DepthMask(GL_TRUE);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (view.width <= 0 || view.height <= 0) return view;
+  uiList_.build(scene, input, SpriteRegistry::instance());
+  const bool sceneShows = !uiList_.hidesScene();
 
   if (direct) {
     gl.Viewport(view.x, view.y, view.width, view.height);
     gl.Scissor(view.x, view.y, view.width, view.height);
     gl.Enable(GL_SCISSOR_TEST);  // the scene's clear stays inside the view
-    scene_.draw(scene, Camera::kPortraitAspect, level.particleBudget);
+    if (sceneShows) scene_.draw(scene, Camera::kPortraitAspect, level.particleBudget);
     warmUpAfterFirstFrame();
     gl.Disable(GL_SCISSOR_TEST);
     stats_.sceneWidth = view.width;
@@ -121,7 +123,7 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   } else {
     gl.BindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? msFbo_ : fbo_);
     gl.Viewport(0, 0, sw, sh);
-    scene_.draw(scene, Camera::kPortraitAspect, level.particleBudget);
+    if (sceneShows) scene_.draw(scene, Camera::kPortraitAspect, level.particleBudget);
     warmUpAfterFirstFrame();
     if (samples > 1) {
       gl.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
@@ -139,7 +141,6 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   }
 
   gl.Viewport(view.x, view.y, view.width, view.height);
-  uiList_.build(scene, input, SpriteRegistry::instance());
   // A model on the canvas goes between the images before and after it, as an image would.
   size_t from = 0;
   const auto& items = uiList_.items();
@@ -153,7 +154,7 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   }
   ui_.draw(uiList_, from);
 
-  const auto& s = scene_.stats();
+  const SceneRenderer::Stats s = sceneShows ? scene_.stats() : SceneRenderer::Stats{};
   stats_.meshes = s.meshes;
   stats_.particles = s.particles;
   stats_.culled = s.culled;

@@ -7,6 +7,7 @@
 #include "platform/data/asset_folder.hpp"
 #include "platform/gl/mip_chain.hpp"
 #include "platform/ui/ui_draw_list.hpp"
+#include "platform/ui/ui_layout.hpp"
 
 namespace egg {
 
@@ -66,6 +67,7 @@ float star5(vec2 p, float r, float rf) {
   float t = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
   return length(p - ba * t) * sign(p.y * ba.x - p.x * ba.y);
 }
+#ifdef ICONS
 // A sound wave: the part of a ring right of its centre within 50 degrees of level.
 float wave(vec2 p, float r) { return max(ring(p, r, 0.065), (abs(atan(p.y, p.x)) - 0.85) * r); }
 // The icons, on a unit square: q runs -1..1 over the shorter side.
@@ -108,6 +110,7 @@ float icon(int shape, vec2 q) {
   float gear = (length(q) - 0.6 - 0.16 * clamp(cos(a * 8.0) * 3.0, -1.0, 1.0)) * 0.8;
   return max(gear, 0.24 - length(q));
 }
+#endif
 void main() {
   vec2 h = vInfo1.xy;
   vec2 p = vInfo1.zw;
@@ -142,6 +145,7 @@ void main() {
     } else if (shape == 8) {
       vec2 r = vec2(h.x * (p.y > 0.0 ? 0.82 : 1.0), h.y);
       d = (length(p / r) - 1.0) * min(r.x, r.y);
+#ifdef ICONS
     } else if (shape >= 9) {
       d = icon(shape, p / m) * m;
       // Off: a slash through the picture, with a gap either side so it reads at any size.
@@ -149,10 +153,12 @@ void main() {
         float slash = seg(p / m, vec2(-0.78, 0.78), vec2(0.78, -0.78), 0.08) * m;
         d = min(max(d, 0.1 * m - slash), slash);
       }
+#endif
     } else {
       d = box(p, h);
     }
     alpha = clamp(0.5 - d / aa, 0.0, 1.0);
+#ifdef FILL
     // The fill cuts the picture exactly at its edge: a bar or a clock hand, not a fade.
     float f = clamp(vInfo0.z, 0.0, 1.0);
     int method = int(vInfo0.y + 0.5);
@@ -160,6 +166,7 @@ void main() {
                   : method == 1 ? (p.y + h.y) / max(2.0 * h.y, 1e-4)
                   : (atan(p.x, p.y) < 0.0 ? atan(p.x, p.y) + 6.2831853 : atan(p.x, p.y)) / 6.2831853;
     if (f < 1.0 && through > f) alpha = 0.0;
+#endif
   }
   if (alpha <= 0.0) discard;
   fragColor = vec4(vColor.rgb * shade, vColor.a * alpha);
@@ -170,6 +177,11 @@ void main() {
 constexpr float kShaderShape[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
 static_assert(std::size(kShaderShape) == static_cast<size_t>(UiShape::Gear) + 1);
 constexpr float kShaderGlyph = 7;
+constexpr float kFirstIcon = 9;
+
+// A rasterizer on the CPU runs every branch of a shader for every pixel: texts and plain shapes,
+// most of the canvas, get a program without the icons and the fill cuts.
+constexpr const char* kVariantDefines[] = {"", "#define ICONS\n#define FILL\n"};
 
 }  // namespace
 
@@ -181,9 +193,13 @@ UiRenderer::~UiRenderer() {
 }
 
 bool UiRenderer::init(std::string* error, std::future<FontAtlas::Result> font) {
-  if (!program_.build("ui", kUiVertex, kUiFragment, error)) return false;
-  uCanvas_ = program_.uniform("uCanvas");
-  uFont_ = program_.uniform("uFont");
+  for (size_t v = 0; v < kVariants; ++v) {
+    const std::string fragment = std::string(kVariantDefines[v]) + kUiFragment;
+    if (!programs_[v].build("ui", kUiVertex, fragment, error)) return false;
+    programs_[v].use();
+    gl.Uniform2f(programs_[v].uniform("uCanvas"), kCanvasSize.x, kCanvasSize.y);
+    gl.Uniform1i(programs_[v].uniform("uFont"), 0);
+  }
   FontAtlas::Result baked;
   if (font.valid()) {
     baked = font.get();
@@ -225,6 +241,8 @@ bool UiRenderer::init(std::string* error, std::future<FontAtlas::Result> font) {
 void UiRenderer::pushQuad(const vec2& c, const vec2& half, const vec4& color, float shape, float fill, float amount,
                           float corner, const vec2& uvMin, const vec2& uvMax) {
   static constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  const uint8_t variant = shape != kShaderGlyph && (shape >= kFirstIcon || amount < 1.f) ? 1 : 0;
+  if (runs_.empty() || runs_.back().variant != variant) runs_.push_back({variant, (quads_ - segmentStart_) * 6});
   for (const auto& k : kCorners) {
     const vec2 local(half.x * k[0], half.y * k[1]);
     const vec2 uv(k[0] < 0 ? uvMin.x : uvMax.x, k[1] < 0 ? uvMin.y : uvMax.y);
@@ -248,7 +266,9 @@ const std::vector<GlyphQuad>& UiRenderer::layoutOf(std::string_view text, float 
 
 void UiRenderer::draw(const UiDrawList& list, size_t first, size_t last) {
   verts_.clear();
-  if (first == 0) quads_ = 0;
+  runs_.clear();
+  if (first == 0) quads_ = 0;  // the frame's count runs on over the segments between models
+  segmentStart_ = quads_;
   last = std::min(last, list.items().size());
   for (size_t i = first; i < last; ++i) {
     const UiDrawItem& item = list.items()[i];
@@ -265,9 +285,6 @@ void UiRenderer::draw(const UiDrawList& list, size_t first, size_t last) {
   }
   if (verts_.empty()) return;
 
-  program_.use();
-  gl.Uniform2f(uCanvas_, 1080.f, 1920.f);
-  gl.Uniform1i(uFont_, 0);
   gl.ActiveTexture(GL_TEXTURE0);
   gl.BindTexture(GL_TEXTURE_2D, fontTex_);
   gl.BindVertexArray(vao_);
@@ -282,7 +299,12 @@ void UiRenderer::draw(const UiDrawList& list, size_t first, size_t last) {
   gl.Disable(GL_CULL_FACE);
   gl.Enable(GL_BLEND);
   gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size() / 16));
+  // In draw order, one draw for each run of quads that share a program.
+  for (size_t r = 0; r < runs_.size(); ++r) {
+    const int end = r + 1 < runs_.size() ? runs_[r + 1].firstVertex : (quads_ - segmentStart_) * 6;
+    programs_[runs_[r].variant].use();
+    gl.DrawArrays(GL_TRIANGLES, runs_[r].firstVertex, end - runs_[r].firstVertex);
+  }
   gl.Disable(GL_BLEND);
   gl.BindVertexArray(0);
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/text_catalogue.hpp"
 
+#include <atomic>
 #include <cctype>
 #include <nlohmann/json.hpp>
 
@@ -47,7 +48,13 @@ bool TextCatalogue::parse(const std::string& language, const std::string& json, 
   language_ = language;
   words_ = std::move(words);
   filled_.clear();
+  revision_ = nextRevision();
   return true;
+}
+
+uint64_t TextCatalogue::nextRevision() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::string_view TextCatalogue::translate(std::string_view english) const {

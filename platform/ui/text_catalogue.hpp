@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ public:
   bool parse(const std::string& language, const std::string& json, std::string* error);
 
   const std::string& language() const { return language_; }
+  // Differs between any two sets of words, of this catalogue or another: a copy of a translation
+  // made while it read N is current while it still reads N.
+  uint64_t revision() const { return revision_; }
   size_t size() const { return words_.size(); }
   // What a player reading this language sees for `english`. A whole-text word stays valid while
   // the catalogue lives; a filled-in pattern only until the next call (the filled ones are kept in
@@ -34,7 +38,10 @@ public:
   static std::string choose(const std::vector<std::string>& preferred, const std::vector<std::string>& available);
 
 private:
+  static uint64_t nextRevision();
+
   std::string language_ = kEnglish;
+  uint64_t revision_ = nextRevision();
   std::map<std::string, std::string, std::less<>> words_;
   mutable std::map<std::string, std::string, std::less<>> filled_;  // patterns met, filled in
 };

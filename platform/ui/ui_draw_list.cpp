@@ -27,6 +27,23 @@ vec2 scaleOf(const GameObject& obj) {
   return s;
 }
 
+// Where a text's glyphs can reach: no glyph is wider than its font size or a line taller than
+// twice it, whatever its rect says.
+UiDrawList::Box textBox(const UiDrawItem& item, vec2 rectHalf, std::string_view shown) {
+  size_t lines = 1, longest = 0, run = 0;
+  for (char c : shown) {
+    if (c == '\n') {
+      ++lines;
+      run = 0;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {  // one per character, not per byte
+      longest = std::max(longest, ++run);
+    }
+  }
+  const vec2 reach = vec2(static_cast<float>(longest) * 0.5f, static_cast<float>(lines)) * item.fontSize * 2.f;
+  const vec2 half = glm::max(rectHalf, reach * glm::abs(item.scale) * 0.5f);
+  return {item.centre - half, item.centre + half};
+}
+
 }  // namespace
 
 void UiDrawList::build(const Scene& scene, const InputState& input, const SpriteRegistry& sprites) {
@@ -66,6 +83,7 @@ void UiDrawList::build(const Scene& scene, const InputState& input, const Sprite
         item.fill = fillMethodOf(img->fillMethod);
         item.fillAmount = img->fillAmount;
         item.corner = std::min(half.x, half.y) * sprite.cornerFraction;
+        boxes_.push_back({rect.centre - half, rect.centre + half});
       }
     }
     if (showsModel && half.x > 0 && half.y > 0) {
@@ -74,6 +92,7 @@ void UiDrawList::build(const Scene& scene, const InputState& input, const Sprite
       item.centre = rect.centre;
       item.half = half;
       item.model = model;
+      boxes_.push_back({rect.centre - half, rect.centre + half});
     }
     if (showsText && !text->text.empty() && text->color.a > 0.f) {
       UiDrawItem& item = items_.emplace_back();
@@ -83,12 +102,39 @@ void UiDrawList::build(const Scene& scene, const InputState& input, const Sprite
       // Scaled with its object after layout, as an animated "inflate" expects.
       item.scale = scaleOf(*o);
       item.fontSize = text->fontSize;
-      const std::string_view shown = words ? words->translate(text->text) : std::string_view(text->text);
+      const std::string_view shown = text->translated(words);
       item.textBegin = static_cast<uint32_t>(text_.size());
       item.textLength = static_cast<uint32_t>(shown.size());
       text_ += shown;
+      boxes_.push_back(textBox(item, half, shown));
     }
   }
+  dropUnseen();
+}
+
+// From the top down: what lies off the canvas, or wholly under an opaque rectangle drawn later,
+// shows nothing and costs the whole shader for each of its pixels.
+void UiDrawList::dropUnseen() {
+  covers_.clear();
+  hidesScene_ = false;
+  size_t kept = items_.size();
+  for (size_t i = items_.size(); i-- > 0;) {
+    const UiDrawItem& item = items_[i];
+    const Box& b = boxes_[i];
+    const bool off = b.max.x <= 0.f || b.max.y <= 0.f || b.min.x >= kCanvasSize.x || b.min.y >= kCanvasSize.y;
+    const bool covered = std::any_of(covers_.begin(), covers_.end(), [&](const Box& c) {
+      return c.min.x <= b.min.x && c.min.y <= b.min.y && c.max.x >= b.max.x && c.max.y >= b.max.y;
+    });
+    if (off || covered) continue;
+    if (item.kind == UiDrawItem::Kind::Shape && item.shape == UiShape::Rect && item.color.a >= 1.f &&
+        item.fillAmount >= 1.f) {
+      covers_.push_back(b);
+      hidesScene_ = hidesScene_ ||
+                    (b.min.x <= 0.f && b.min.y <= 0.f && b.max.x >= kCanvasSize.x && b.max.y >= kCanvasSize.y);
+    }
+    items_[--kept] = item;
+  }
+  items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(kept));
 }
 
 }  // namespace egg

@@ -35,7 +35,8 @@ struct UiDrawItem {
 };
 
 // The canvas of a scene as one frame shows it, in draw order: images in scene order (later ones
-// on top, as pointer hits count them), each object's text over its image. Every widget decision
+// on top, as pointer hits count them), each object's text over its image. What would not show
+// (off the canvas, or under an opaque rectangle on top) is left out. Every widget decision
 // is made here: what shows, which picture, buttons darker while pressed and faded when not
 // interactable. Built again every frame into the same storage, so a steady frame allocates nothing.
 class UiDrawList {
@@ -44,14 +45,27 @@ public:
   void clear() {
     items_.clear();
     text_.clear();
+    boxes_.clear();
+    hidesScene_ = false;
   }
   const std::vector<UiDrawItem>& items() const { return items_; }
+  // An opaque rectangle over the whole canvas: nothing of the world behind it shows.
+  bool hidesScene() const { return hidesScene_; }
   std::string_view textOf(const UiDrawItem& item) const {
     return std::string_view(text_).substr(item.textBegin, item.textLength);
   }
 
+  struct Box {
+    vec2 min, max;
+  };
+
 private:
+  void dropUnseen();
+
   std::vector<UiDrawItem> items_;
+  std::vector<Box> boxes_;   // where each item can draw, in step with items_
+  std::vector<Box> covers_;  // opaque rectangles met so far, top down
+  bool hidesScene_ = false;
   std::string text_;  // the texts of every text item, one after another
 };
 

@@ -1,11 +1,14 @@
 #pragma once
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/core/component.hpp"
 
 namespace egg {
+
+class TextCatalogue;
 
 // UI objects live on the canvas in portrait reference pixels (1080 x 1920).
 class RectTransform final : public Component {
@@ -59,11 +62,20 @@ public:
   vec4 color{1.f, 1.f, 1.f, 1.f};
   float fontSize = 48.f;
 
+  // `text` as a reader of `words` sees it (as written without a catalogue). Looked up again only
+  // when the text or the catalogue's words changed since the last call, so a steady label costs
+  // a comparison a frame. Valid until the next call.
+  std::string_view translated(const TextCatalogue* words) const;
+
   void reflect(Reflector& r) override {
     r.field("text", text);
     r.field("color", color);
     r.field("fontSize", fontSize);
   }
+
+private:
+  mutable std::string translatedFrom_, translation_;
+  mutable uint64_t translatedBy_ = 0;  // the catalogue's revision; 0: none looked up yet
 };
 
 class Button final : public Component {

@@ -1,6 +1,7 @@
 // The canvas draw list of a tiny scene, no GL: which widgets show, in which state and order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,104 @@ TEST_F(UiDrawListTest, ASteadyFrameReusesItsStorage) {
   EXPECT_EQ(items.data(), storage);
   EXPECT_EQ(list.textOf(items[1]).data(), text);
   EXPECT_EQ(list.textOf(items[39]), "label number 19");
+}
+
+}  // namespace
+}  // namespace egg
+
+namespace egg {
+namespace {
+
+// A widget and, drawn after it (on top), a cover; each case changes one of them.
+struct HiddenCase {
+  const char* name;
+  vec2 centre, size;             // of the widget
+  vec2 coverCentre, coverSize;   // zero size: no cover
+  void (*change)(Image& cover);  // null: an opaque rectangle
+  bool widgetDrawn;
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.name; }
+
+class UiDrawListHidden : public UiDrawListTest, public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(UiDrawListHidden, LeavesOutWhatCannotShow) {
+  const HiddenCase& c = GetParam();
+  GameObject& w = widget("Widget", c.centre, c.size);
+  image(w).color = vec4(0.2f, 0.4f, 0.6f, 1.f);
+  if (c.coverSize.x > 0) {
+    Image& cover = image(widget("Cover", c.coverCentre, c.coverSize), "", vec4(0.9f, 0.9f, 0.9f, 1.f));
+    if (c.change) c.change(cover);
+  }
+  const auto& items = build();
+  const bool drawn = std::any_of(items.begin(), items.end(), [](const UiDrawItem& i) { return i.color.r < 0.5f; });
+  EXPECT_EQ(drawn, c.widgetDrawn);
+}
+
+const vec2 kMid(540, 960), kNone(0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UiDrawListHidden,
+    ::testing::Values(
+        HiddenCase{"OnTheCanvas", kMid, vec2(200), kMid, kNone, nullptr, true},
+        HiddenCase{"AboveTheCanvas", vec2(540, 2340), vec2(700, 220), kMid, kNone, nullptr, false},
+        HiddenCase{"BelowTheCanvas", vec2(540, -101), vec2(200), kMid, kNone, nullptr, false},
+        HiddenCase{"LeftOfTheCanvas", vec2(-100, 960), vec2(200), kMid, kNone, nullptr, false},
+        HiddenCase{"RightOfTheCanvas", vec2(1180, 960), vec2(200), kMid, kNone, nullptr, false},
+        HiddenCase{"AStripOnTheCanvas", vec2(540, -99), vec2(200), kMid, kNone, nullptr, true},
+        HiddenCase{"UnderAnOpaqueRectangle", kMid, vec2(200), kMid, vec2(200), nullptr, false},
+        HiddenCase{"PartlyUnderIt", kMid, vec2(200), vec2(545, 960), vec2(200), nullptr, true},
+        HiddenCase{"UnderATranslucentOne", kMid, vec2(200), kMid, vec2(400), [](Image& i) { i.color.a = 0.95f; }, true},
+        HiddenCase{"UnderARoundedOne", kMid, vec2(200), kMid, vec2(400), [](Image& i) { i.sprite = "panel"; }, true},
+        HiddenCase{"UnderAPartlyFilledOne", kMid, vec2(200), kMid, vec2(400), [](Image& i) { i.fillAmount = 0.99f; },
+                   true},
+        HiddenCase{"UnderADisabledOne", kMid, vec2(200), kMid, vec2(400), [](Image& i) { i.setEnabled(false); }, true},
+        HiddenCase{"UnderAButtonFadedByBeingOff", kMid, vec2(200), kMid, vec2(400),
+                   [](Image& i) { i.gameObject().addComponent<Button>().interactable = false; }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UiDrawListTest, ACoverDrawnBeforeAWidgetHidesNothing) {
+  image(widget("Panel", kMid, vec2(1080, 1920)));
+  image(widget("OnTop", kMid, vec2(100)));
+  EXPECT_EQ(build().size(), 2u);
+  EXPECT_TRUE(list.hidesScene());
+}
+
+// A text is hidden only where every glyph it can have is under the cover, whatever its rect.
+TEST_F(UiDrawListTest, ATextIsHiddenOnlyWhereAllItsGlyphsWouldBe) {
+  GameObject& label = widget("Label", kMid, vec2(100, 50));
+  Text& text = label.addComponent<Text>();
+  text.fontSize = 40.f;
+  image(widget("Cover", kMid, vec2(600, 300)));
+  auto textShown = [&] {
+    const auto& items = build();
+    return std::any_of(items.begin(), items.end(),
+                       [](const UiDrawItem& i) { return i.kind == UiDrawItem::Kind::Text; });
+  };
+  text.text = "OK";
+  EXPECT_FALSE(textShown());
+  text.text = "A LABEL FAR WIDER THAN ITS RECT";
+  EXPECT_TRUE(textShown());
+  text.text = "1\n2\n3\n4";
+  EXPECT_TRUE(textShown()) << "four lines reach above the cover";
+  text.text = "1\n2";
+  EXPECT_FALSE(textShown());
+  text.text = "OK";
+  label.transform().setLocalScale(vec3(8.f, 8.f, 1.f));
+  EXPECT_TRUE(textShown()) << "scaled up, as an animation inflates it";
+}
+
+TEST_F(UiDrawListTest, OnlyAnOpaqueRectangleOverTheWholeCanvasHidesTheScene) {
+  Image& panel = image(widget("Panel", kMid, vec2(1080, 1920)));
+  build();
+  EXPECT_TRUE(list.hidesScene());
+  panel.color.a = 0.9f;
+  build();
+  EXPECT_FALSE(list.hidesScene());
+  panel.color.a = 1.f;
+  panel.gameObject().getComponent<RectTransform>()->size = vec2(1080, 1900);
+  build();
+  EXPECT_FALSE(list.hidesScene());
 }
 
 }  // namespace
