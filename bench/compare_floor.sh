@@ -5,6 +5,8 @@
 # frame, first interactive frame, peak resident memory, cores busy, fragments shaded a frame and
 # heap allocations a frame; then the game's ratios to the others.
 #   bench/compare_floor.sh [SECONDS] [DISPLAY]   defaults: 20-second runs on :117
+# BUILD_DIR names another build's folder (its eggspire, eggspire_floor and heap counter), so a
+# previous build can be measured in the same session.
 # Cores busy are CPU seconds over wall seconds; a program that cannot be held to 30 fps is also
 # shown scaled to 30 (its cores times 30 over its frame rate). Allocations a frame come from two
 # runs of different lengths, so start-up falls out: (count(long) - count(short)) / frames between.
@@ -13,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 display=${2:-:117}
 short=$((seconds / 2))
-build=build/release
+build=${BUILD_DIR:-build/release}
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {

@@ -24,7 +24,7 @@ bool stepVoice(double& position, double step, std::uint64_t frames, double lengt
 // Mixes one voice into `out`; deactivates it when a non-looping clip runs out.
 template <typename V>
 void mixVoice(V& voice, float gain, float pitch, float* out, std::size_t frames) {
-  const std::vector<float>& samples = voice.clip->samples();
+  const std::vector<std::int16_t>& samples = voice.clip->pcm();
   const std::size_t count = samples.size();
   if (count == 0) {
     voice.active = false;
@@ -38,7 +38,8 @@ void mixVoice(V& voice, float gain, float pitch, float* out, std::size_t frames)
     return;
   }
 
-  const float* s = samples.data();
+  const std::int16_t* s = samples.data();
+  constexpr float kToFloat = 1.0f / AudioClip::kFullScale;
   double pos = voice.position;
   for (std::size_t f = 0; f < frames; ++f) {
     if (pos >= length) {
@@ -50,9 +51,9 @@ void mixVoice(V& voice, float gain, float pitch, float* out, std::size_t frames)
     }
     const std::size_t i = static_cast<std::size_t>(pos);
     const float frac = static_cast<float>(pos - static_cast<double>(i));
-    const float a = s[i];
+    const float a = static_cast<float>(s[i]) * kToFloat;
     // Past the last sample a loop reads on into its start; a one-time clip fades to silence.
-    const float b = i + 1 < count ? s[i + 1] : (voice.loop ? s[0] : 0.0f);
+    const float b = static_cast<float>(i + 1 < count ? s[i + 1] : (voice.loop ? s[0] : 0)) * kToFloat;
     const float x = (a + (b - a) * frac) * gain;
     out[2 * f] += x;
     out[2 * f + 1] += x;

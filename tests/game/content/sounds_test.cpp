@@ -41,7 +41,7 @@ TEST(GameSounds, EveryClipHasItsLengthAndIsCleanAudio) {
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->name(), e.name);
     EXPECT_NEAR(clip->length(), e.seconds, 0.2 * e.seconds);
-    const std::vector<float>& s = clip->samples();
+    const std::vector<float> s = clip->decoded();
     EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](float x) { return std::isfinite(x); }));
     const float peak = Mixer::peak(s.data(), s.size());
     EXPECT_LE(peak, 1.0f);
@@ -54,7 +54,7 @@ TEST(GameSounds, ClipsStartAndEndAtSilenceSoNothingClicks) {
   // A loop wraps from its last sample to its first; any clip can be cut off by the next one.
   for (const Expected& e : kClips) {
     SCOPED_TRACE(e.name);
-    const std::vector<float>& s = sounds().get(e.name)->samples();
+    const std::vector<float> s = sounds().get(e.name)->decoded();
     EXPECT_LT(std::fabs(s.front()), 0.02f);
     EXPECT_LT(std::fabs(s.back()), 0.02f);
     if (e.loops) {
@@ -93,7 +93,7 @@ TEST(GameSounds, EveryProcessMakesTheSameSamples) {
     const ClipPtr fresh = again.get(e.name);
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh, sounds().get(e.name));
-    EXPECT_EQ(fresh->samples(), sounds().get(e.name)->samples());
+    EXPECT_EQ(fresh->pcm(), sounds().get(e.name)->pcm());
   }
 }
 
@@ -102,7 +102,7 @@ TEST(GameSounds, DistinctSoundsDiffer) {
   const std::vector<std::string> names = sounds().names();
   for (std::size_t i = 0; i < names.size(); ++i) {
     for (std::size_t j = i + 1; j < names.size(); ++j) {
-      EXPECT_NE(sounds().get(names[i])->samples(), sounds().get(names[j])->samples()) << names[i] << " " << names[j];
+      EXPECT_NE(sounds().get(names[i])->pcm(), sounds().get(names[j])->pcm()) << names[i] << " " << names[j];
     }
   }
 }

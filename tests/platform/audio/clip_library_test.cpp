@@ -40,7 +40,7 @@ TEST_F(ClipLibrary_, MakesEachClipOnceUnderItsNameAndSharesIt) {
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->name(), names[i]);
     std::atomic<int> scratch = 0;
-    EXPECT_EQ(clip->samples(), (CountedRecipe{0.1f * (i + 1), &scratch}()));
+    EXPECT_EQ(clip->pcm(), AudioClip("", CountedRecipe{0.1f * (i + 1), &scratch}()).pcm());
     EXPECT_EQ(library.get(names[i]), clip) << "made once, then shared";
     EXPECT_EQ(runs[i], 1);
   }
@@ -61,7 +61,7 @@ TEST_F(ClipLibrary_, RegisteringANameAgainKeepsTheFirstRecipe) {
   EXPECT_FALSE(library.add("beta", CountedRecipe{9.0f, &otherRuns}));
   EXPECT_FALSE(library.add("gamma", CountedRecipe{9.0f, &otherRuns}));
   EXPECT_EQ(library.get("beta"), before);
-  EXPECT_FLOAT_EQ(library.get("gamma")->samples()[1], 0.3f / 7.0f);
+  EXPECT_NEAR(library.get("gamma")->sample(1), 0.3f / 7.0f, 0.5f / AudioClip::kFullScale);
   EXPECT_EQ(otherRuns, 0);
   EXPECT_EQ(library.names().size(), static_cast<std::size_t>(kCount));
 }
@@ -74,7 +74,7 @@ TEST_F(ClipLibrary_, TwoLibrariesWithTheSameRecipesMakeTheSameSamples) {
   for (const char* n : names) {
     SCOPED_TRACE(n);
     EXPECT_NE(other.get(n), library.get(n));
-    EXPECT_EQ(other.get(n)->samples(), library.get(n)->samples());
+    EXPECT_EQ(other.get(n)->pcm(), library.get(n)->pcm());
   }
 }
 

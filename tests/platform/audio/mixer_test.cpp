@@ -222,7 +222,8 @@ TEST(Mixer, ResamplesByLinearInterpolation) {
     m.render(out, lag + 16);
     for (std::size_t f = 0; f < 16; ++f) {
       const float x = out[2 * (lag + f)];
-      EXPECT_NEAR(x, 0.001f * pitch * static_cast<float>(f), 1e-6f) << "frame " << f;
+      // Clips hold 16-bit samples: within one step of the exact ramp.
+      EXPECT_NEAR(x, 0.001f * pitch * static_cast<float>(f), 1.0f / AudioClip::kFullScale) << "frame " << f;
       EXPECT_EQ(out[2 * (lag + f) + 1], x) << "a mono clip sounds the same on both sides";
     }
   }
@@ -238,7 +239,8 @@ TEST(Mixer, ResamplesByLinearInterpolation) {
   float out[2 * (lag + 6)];
   m.render(out, lag + 6);
   const float expected[6] = {0.2f, 0.6f, 1.0f, 0.6f, 0.2f, 0.6f};
-  for (int f = 0; f < 6; ++f) EXPECT_FLOAT_EQ(out[2 * (lag + f)], 0.8f * expected[f]) << "frame " << f;
+  for (int f = 0; f < 6; ++f)
+    EXPECT_NEAR(out[2 * (lag + f)], 0.8f * expected[f], 1.0f / AudioClip::kFullScale) << "frame " << f;
 }
 
 TEST(Mixer, ManySmallStepsAddUpToTheSameTime) {
