@@ -100,7 +100,9 @@ function desktopPicture(name, at, flags) {
 // at the phone's size (the desktop picture's); a browser's picture is first cut to the game's
 // view and scaled to that size. The second picture is the desktop's unless `bothFromPage`.
 // With `ink`, the share (0..100) of the text's pixels (white in either picture) that are dark in
-// the other: white digits on a see-through panel, whatever tower shows behind their edges.
+// the other: white digits on a see-through panel, whatever tower shows behind their edges. A
+// region with a fifth entry, a colour [r, g, b], is compared that way for text of that colour
+// (the title over the turning tower); one with 'mean' by its mean colour (a model that turns).
 async function compare(webFile, desktopFile, regions, bothFromPage = false, ink = false) {
   const cmp = await browser.newPage();
   const url = (f) => 'data:image/png;base64,' + fs.readFileSync(f).toString('base64');
@@ -116,11 +118,24 @@ async function compare(webFile, desktopFile, regions, bothFromPage = false, ink 
     const a = pixels(view(web));
     const b = pixels(bothFromPage ? view(desk) : (g) => g.drawImage(desk, 0, 0, w, h));
     const lightness = (p, i) => Math.min(p[i], p[i + 1], p[i + 2]);
-    return regions.map(([x0, y0, x1, y1]) => {
+    const away = (p, i, c) => Math.max(Math.abs(p[i] - c[0]), Math.abs(p[i + 1] - c[1]), Math.abs(p[i + 2] - c[2]));
+    return regions.map(([x0, y0, x1, y1, colour]) => {
+      if (colour === 'mean') {  // the widest gap between the two pictures' mean channels
+        const mean = (p) => { const m = [0, 0, 0];
+          for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) for (let c = 0; c < 3; ++c) m[c] += p[4 * (y * w + x) + c];
+          return m.map((v) => v / ((x1 - x0) * (y1 - y0))); };
+        const [ma, mb] = [mean(a), mean(b)];
+        return Math.max(...ma.map((v, c) => Math.abs(v - mb[c])));
+      }
       let sum = 0, n = 0;
       for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x) {
         const i = 4 * (y * w + x);
-        if (ink) {
+        if (colour) {
+          const [da, db] = [away(a, i, colour), away(b, i, colour)];
+          if (Math.min(da, db) > 60) continue;
+          sum += Math.max(da, db) > 140 ? 100 : 0;
+          ++n;
+        } else if (ink) {
           const [la, lb] = [lightness(a, i), lightness(b, i)];
           if (Math.max(la, lb) <= 175) continue;
           sum += Math.min(la, lb) < 115 ? 100 : 0;
@@ -130,7 +145,7 @@ async function compare(webFile, desktopFile, regions, bothFromPage = false, ink 
           n += 3;
         }
       }
-      if (ink && n < 10) return NaN;  // no text at all: neither the same nor another
+      if ((ink || colour) && n < 10) return NaN;  // no text at all: neither the same nor another
       return sum / Math.max(n, 1);
     });
   }, url(webFile), url(desktopFile), regions, phone, bothFromPage, ink);
@@ -138,10 +153,11 @@ async function compare(webFile, desktopFile, regions, bothFromPage = false, ink 
   return result;
 }
 const kTolerance = 24;  // mean difference per channel: the rasterizers and the scaling differ
+const kInkTolerance = 10;  // share of a coloured text's pixels not found in the other picture
 async function compareWithDesktop(name, webFile, at, flags, regions) {
   if (!desktop) return;
   const diffs = await compare(webFile, desktopPicture(name, at, flags), regions.map((r) => r[1]));
-  regions.forEach(([what], i) => check(diffs[i] <= kTolerance,
+  regions.forEach(([what, r], i) => check(diffs[i] <= (r.length > 4 ? kInkTolerance : kTolerance),
     `${name}: ${what} as on the desktop (difference ${diffs[i].toFixed(1)})`));
 }
 
@@ -198,8 +214,9 @@ const [backingWidth, cssWidth, cap] = await page.evaluate(() =>
 check(cap > 0 && Math.abs(backingWidth - cssWidth * Math.min(phone.deviceScaleFactor, cap)) <= 1,
   `the canvas is drawn at pixel ratio ${(backingWidth / cssWidth).toFixed(2)} (the device's ${phone.deviceScaleFactor}, the page's cap ${cap})`);
 await sleep(1000);
+const kTitleInk = [255, 219, 77];  // the title's yellow
 const menuRegions = [
-  ['the title', [110, 130, 300, 175]], ['the play button', [165, 410, 250, 510]],
+  ['the title', [110, 130, 300, 175, kTitleInk]], ['the play button', [165, 410, 250, 510]],
   ['the shop button', [22, 625, 108, 710]], ['the ad button', [304, 625, 390, 710]],
   // The icons inside the two discs: the tower seen between them turns with the intro camera.
   ['the music button', [152, 542, 182, 570]], ['the sound button', [228, 542, 258, 570]]];
@@ -270,8 +287,11 @@ await compareWithDesktop('bought', bought, 5, [...deskShop,
   '--drag', '2:Canvas/ShopPanel/CharacterSelectPanel/Carousel:-300:0.4',
   '--click', '3.5:Canvas/ShopPanel/CharacterSelectPanel/BuyButton',
   '--click', '4.2:Canvas/ShopPanel/CharacterSelectPanel/SelectButton'], [kBuyButtons]);
-const unbought = await compare(bought, forSale, [kBuyButtons[1]], true);
+// The shop's model turns: its mean colour tells a bought character's skin from a locked one's.
+const kCentreEgg = ['the character in the middle', [180, 320, 235, 410, 'mean']];
+const unbought = await compare(bought, forSale, [kBuyButtons[1], kCentreEgg[1]], true);
 check(unbought[0] > kTolerance, `buying and selecting turn BUY and SELECT into OWNED and SELECTED (difference ${unbought[0].toFixed(1)})`);
+check(unbought[1] > kTolerance, `a bought character shows its colours instead of a black shape (difference ${unbought[1].toFixed(1)})`);
 await tapView(page, ...kCloseShop);
 await sleep(1500);
 const keptMenu = await shot(page, 'menu-before-reload');
@@ -289,14 +309,13 @@ const stored = await page.evaluate(() => Module.eggspireStorageLasts);
 check(stored === true, 'the browser keeps the data folder');
 await sleep(1000);
 const reloaded = await shot(page, 'reloaded');
-const kSameInk = 10, kOtherInk = 20;  // shares of the text's pixels
+const kSameInk = 5, kOtherInk = 10;  // shares of the text's pixels: the same number reads 0, a shared "m" keeps another low
 const sameAfterReload = await compare(reloaded, keptMenu, [kCoinsShown[1], kBestShown[1]], true, true);
 [kCoinsShown, kBestShown].forEach(([what], i) => check(sameAfterReload[i] <= kSameInk,
   `after the reload ${what} reads as before (difference ${sameAfterReload[i].toFixed(1)})`));
 // The shop opens on the selected character.
 await tapView(page, ...kShop);
 await sleep(1500);
-const kCentreEgg = ['the character in the middle', [180, 320, 235, 410]];
 const boughtAgain = await compare(await shot(page, 'bought-reloaded'), bought, [kBuyButtons[1], kCentreEgg[1]], true);
 [kBuyButtons, kCentreEgg].forEach(([what], i) => check(boughtAgain[i] <= kTolerance,
   `after the reload the shop shows ${what} as after buying (difference ${boughtAgain[i].toFixed(1)})`));
