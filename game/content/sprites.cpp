@@ -15,6 +15,7 @@ void registerGameSprites() {
   s.add("soundOff", {UiShape::SpeakerOff});
   s.add("info", {UiShape::Info});
   s.add("rate", {UiShape::Star});
+  s.add("badCoin", {UiShape::Star});  // the how-to-play picture of the star a bad coin is
   s.add("howToPlay", {UiShape::Question});
   s.add("shop", {UiShape::Bag});
   s.add("ad", {UiShape::Screen});
