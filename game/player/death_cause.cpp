@@ -5,6 +5,7 @@
 #include "game/common/shape_snapshot.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/flow/tower_movement.hpp"
+#include "game/gameover/game_over_menu.hpp"
 #include "game/player/char_controller.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
@@ -43,6 +44,7 @@ void DeathCause::reflect(Reflector& r) {
 void DeathCause::onStart() {
   egg_ = scene().find<CharController>();
   manager_ = scene().find<LevelManager>();
+  menu_ = scene().find<GameOverMenu>();
 }
 
 std::string DeathCause::describe(const std::string& what) {
@@ -63,7 +65,14 @@ std::string DeathCause::describe(const std::string& what) {
 // Both hooks watch: a death found after the last physics step of a frame is named in that
 // frame, before anything draws.
 void DeathCause::onPhysicsStep() { watch(); }
-void DeathCause::onFrame() { watch(); }
+void DeathCause::onFrame() {
+  watch();
+  // A new best's celebration takes the cause's place on the screen while it lasts.
+  if (Text* t = causeText.get()) {
+    GameOverMenu* menu = menu_.get();
+    t->setEnabled(!(menu && menu->newBestEffects && menu->newBestEffects->activeInHierarchy()));
+  }
+}
 
 void DeathCause::watch() {
   LevelManager* lm = manager_.get();

@@ -7,6 +7,7 @@ namespace egg {
 
 class CharController;
 class LevelManager;
+class GameOverMenu;
 class Text;
 
 // Says what ended a run: the hazard the egg touched or a fall into the killing volume, and the
@@ -36,6 +37,7 @@ private:
 
   Ref<CharController> egg_;
   Ref<LevelManager> manager_;
+  Ref<GameOverMenu> menu_;
   ObjectRef standingOn_;
   bool playing_ = false;
   bool sawGameOver_ = false;

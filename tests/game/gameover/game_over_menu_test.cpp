@@ -245,6 +245,21 @@ bool overlap(const UiRect& a, const UiRect& b) {
   return a.size.x > 0.f && a.size.y > 0.f && b.size.x > 0.f && b.size.y > 0.f && d.x < reach.x && d.y < reach.y;
 }
 
+TEST(GameOverMenu, NewBestCelebrationTakesTheDeathCausesPlaceWhileItLasts) {
+  GameOverScene s;
+  s.menu->fireworksDuration = 3.f;
+  Text* cause = s.h.scene().findByPath("Canvas/DeathCauseText")->getComponent<Text>();
+  GameOverMenu::newBest = true;
+  s.dieAndWaitForPanel();
+  cause->show("Fell off the tower");
+  s.h.frames(1);
+  ASSERT_TRUE(s.menu->newBestEffects->activeInHierarchy());
+  EXPECT_FALSE(cause->enabled()) << "the two would be drawn over each other";
+  s.h.advance(3.0);
+  ASSERT_FALSE(s.menu->newBestEffects->activeInHierarchy());
+  EXPECT_TRUE(cause->enabled()) << "the cause comes back once the celebration ends";
+}
+
 TEST(GameOverMenu, NewBestCelebrationCoversNoButtonThroughoutItsBurst) {
   GameOverScene s;
   GameOverMenu::newBest = true;
