@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 namespace egg {
 
 GlApi gl;
@@ -22,6 +24,15 @@ bool loadGl(bool esContext, std::string* error) {
   loaded.maxSamples = samples > 0 ? samples : 1;
   gl = loaded;
   return true;
+}
+
+void uploadGrowing(GLuint buffer, const void* data, size_t bytes, size_t& capacity) {
+  gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+  if (bytes > capacity) {
+    capacity = std::max(bytes, capacity * 2);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (bytes) gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
 std::string glErrorText() {

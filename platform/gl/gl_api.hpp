@@ -57,5 +57,8 @@ extern GlApi gl;
 bool loadGl(bool esContext, std::string* error);
 // A GL error raised since the last check, named; empty when there was none.
 std::string glErrorText();
+// Binds `buffer` as the array buffer and fills it with `bytes` from `data`. Its store grows by
+// doubling and never shrinks, so a steady frame's stream of vertices reallocates nothing.
+void uploadGrowing(GLuint buffer, const void* data, size_t bytes, size_t& capacity);
 
 }  // namespace egg

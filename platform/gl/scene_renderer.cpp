@@ -273,13 +273,7 @@ bool SceneRenderer::sameBatch(const Item& a, const Item& b) const {
 }
 
 void SceneRenderer::uploadInstances() {
-  const size_t bytes = instances_.size() * sizeof(Instance);
-  gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  if (bytes > instanceCapacity_) {
-    instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_DYNAMIC_DRAW);
-  }
-  if (bytes) gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+  uploadGrowing(instanceVbo_, instances_.data(), instances_.size() * sizeof(Instance), instanceCapacity_);
 }
 
 // One draw for `count` items that share a mesh, a texture and a winding, from instance `first`.
@@ -558,13 +552,7 @@ void SceneRenderer::drawShadows(const glm::mat4& viewProj) {
   shadow_.use();
   gl.UniformMatrix4fv(uSViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
   gl.BindVertexArray(particleVao_);
-  gl.BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  const size_t bytes = shadowVerts_.size() * sizeof(float);
-  if (bytes > particleCapacity_) {
-    particleCapacity_ = std::max(bytes, particleCapacity_ * 2);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_DYNAMIC_DRAW);
-  }
-  gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), shadowVerts_.data());
+  uploadGrowing(particleVbo_, shadowVerts_.data(), shadowVerts_.size() * sizeof(float), particleCapacity_);
   gl.Enable(GL_BLEND);
   gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   gl.DepthMask(GL_FALSE);
@@ -608,13 +596,7 @@ void SceneRenderer::drawParticles(const Scene& scene, const glm::mat4& view, int
   stats_.particles = drawn;
   if (drawn == 0) return;
   gl.BindVertexArray(particleVao_);
-  gl.BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  const size_t bytes = particleVerts_.size() * sizeof(float);
-  if (bytes > particleCapacity_) {
-    particleCapacity_ = std::max(bytes, particleCapacity_ * 2);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity_), nullptr, GL_DYNAMIC_DRAW);
-  }
-  gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleVerts_.data());
+  uploadGrowing(particleVbo_, particleVerts_.data(), particleVerts_.size() * sizeof(float), particleCapacity_);
   gl.Enable(GL_BLEND);
   gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl.DepthMask(GL_FALSE);
