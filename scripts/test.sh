@@ -17,7 +17,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 ctest --preset release
 step "release suite"
-ctest --preset sanitize
+# The one test that holds a window's picture, on the wall clock, against a headless run at the
+# same moment stays in the optimised round: under the sanitizers on two cores the window's clock
+# can fall far enough behind that the two pictures no longer line up.
+ctest --preset sanitize -E '^XvfbWindow\.'
 step "sanitizer suite"
 
 # ThreadSanitizer, with --tsan (a third full build, too long for a two-core CI run beside the
