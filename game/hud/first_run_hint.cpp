@@ -2,7 +2,6 @@
 
 #include "game/common/scene_helpers.hpp"
 #include "game/flow/level_manager.hpp"
-#include "game/gameover/pause_menu.hpp"
 #include "game/player/char_controller.hpp"
 #include "game/services/preference_keys.hpp"
 #include "platform/core/scene.hpp"
@@ -16,14 +15,14 @@ void FirstRunHint::reflect(Reflector& r) { r.field("hint", hint, FieldRule::must
 void FirstRunHint::onStart() {
   manager = scene().find<LevelManager>();
   player = scene().find<CharController>();
-  pause = scene().find<PauseMenu>();
   // Read before any run of this launch stores a best distance.
   firstRun_ = !engine().prefs().hasKey(prefkey::PlayerBestDistance);
 }
 
 void FirstRunHint::onFrame() {
   if (player && (player->isJumping || player->isDoubleJumping)) jumped_ = true;
-  const bool frozen = engine().time.timeScale == 0.f || (pause && pause->isPaused);
+  // The pause, its quit question and its resume countdown all hold the time scale at 0.
+  const bool frozen = engine().time.timeScale == 0.f;
   setActive(hint, firstRun_ && !jumped_ && manager && manager->gamePlaying && !frozen);
 }
 

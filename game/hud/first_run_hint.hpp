@@ -5,7 +5,6 @@ namespace egg {
 
 class CharController;
 class LevelManager;
-class PauseMenu;
 
 // How to jump, shown while a first run is played until the egg's first jump. A first run is a
 // launch that found no best distance stored: such a player has never finished a run. The pause
@@ -23,7 +22,6 @@ public:
 private:
   Ref<LevelManager> manager;
   Ref<CharController> player;
-  Ref<PauseMenu> pause;
   bool firstRun_ = false;
   bool jumped_ = false;
 };
