@@ -5,8 +5,10 @@
 #include "app/headless_runner.hpp"
 #include "app/options.hpp"
 #include "app/windowed_game.hpp"
+#include "platform/app/freed_memory.hpp"
 
 int main(int argc, char** argv) {
+  egg::keepLargeBlocksReturnable();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = egg::parseOptions(args, error);

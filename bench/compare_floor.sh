@@ -3,7 +3,9 @@
 # one triangle, the game's window size) and, when it is installed, a peer game (neverball), all
 # under one Xvfb, each held to 30 frames a second where it can be. For each it prints: first
 # frame, first interactive frame, peak resident memory, cores busy, fragments shaded a frame and
-# heap allocations a frame; then the game's ratios to the others.
+# heap allocations a frame; then the game's ratios to the others. The stack floor
+# (bench/floor/stack_floor.cpp) adds every library the game starts and its shader programs, so
+# the game's memory over it is what its own code and data take.
 #   bench/compare_floor.sh [SECONDS] [DISPLAY]   defaults: 20-second runs on :117
 # BUILD_DIR names another build's folder (its eggspire, eggspire_floor and heap counter), so a
 # previous build can be measured in the same session.
@@ -40,6 +42,7 @@ command_for() {
     game) echo "$build/eggspire --fps-cap 30 --data-dir $work/data-$secs --seconds $secs" \
       "--call 0.4:LevelManager.GameReady --call 0.5:LevelManager.GameStart" ;;
     floor) echo "$build/eggspire_floor $secs 30 540 960" ;;
+    stack) echo "$build/eggspire_stack_floor $secs 30 540 960" ;;
     neverball) echo "$peer" ;;
   esac
 }
@@ -90,6 +93,8 @@ measure() {
 
 peer=$(PATH=$PATH:/usr/games command -v neverball || true)
 names="game floor"
+# A previous build may have no stack floor.
+[ -x "$build/eggspire_stack_floor" ] && names="$names stack"
 [ -n "$peer" ] && names="$names neverball"
 : >"$work/table"
 for name in $names; do measure "$name"; done
@@ -111,4 +116,8 @@ awk 'NR == FNR && $1 == "game" {for (i = 2; i <= NF; ++i) g[i] = $i; next}
        print r
      }' "$work/table" "$work/table"
 echo "game's own memory over the floor: $(awk '$1 == "game" {g = $4} $1 == "floor" {f = $4} END {printf "%.1f MiB", g - f}' "$work/table")"
+if grep -q '^stack ' "$work/table"; then
+  echo "game's own memory over the stack floor: $(awk '$1 == "game" {g = $4} $1 == "stack" {f = $4} END {printf "%.1f MiB", g - f}' "$work/table")"
+  echo "the stack's over the floor: $(awk '$1 == "stack" {g = $4} $1 == "floor" {f = $4} END {printf "%.1f MiB", g - f}' "$work/table")"
+fi
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -12,4 +12,13 @@ void returnFreedMemory() {
 #endif
 }
 
+void keepLargeBlocksReturnable() {
+#if defined(__GLIBC__)
+  // Left alone, the C library raises this threshold to the size of each large block freed, and
+  // later ones of that size land in the heap, where the driver's small blocks pin them.
+  mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+  mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 }  // namespace egg

@@ -19,6 +19,8 @@ bool loadGl(bool esContext, std::string* error) {
   }
   EGG_GL_FUNCTIONS(EGG_GL_LOAD)
 #undef EGG_GL_LOAD
+  loaded.ReleaseShaderCompiler = reinterpret_cast<PFNGLRELEASESHADERCOMPILERPROC>(
+      SDL_GL_GetProcAddress("glReleaseShaderCompiler"));
   GLint samples = 1;
   loaded.GetIntegerv(GL_MAX_SAMPLES, &samples);
   loaded.maxSamples = samples > 0 ? samples : 1;

@@ -47,6 +47,9 @@ struct GlApi {
 #define EGG_GL_MEMBER(UPPER, Name) PFNGL##UPPER##PROC Name = nullptr;
   EGG_GL_FUNCTIONS(EGG_GL_MEMBER)
 #undef EGG_GL_MEMBER
+  // Optional (desktop GL has it from 4.1): frees the GLSL compiler's state once every program
+  // is built, megabytes on drivers that keep their built-in functions parsed.
+  PFNGLRELEASESHADERCOMPILERPROC ReleaseShaderCompiler = nullptr;
   bool es = true;  // an OpenGL ES context (else desktop core)
   int maxSamples = 1;
 };

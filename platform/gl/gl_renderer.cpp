@@ -84,7 +84,10 @@ bool GlRenderer::prepareTarget(int w, int h, int samples) {
 void GlRenderer::warmUpAfterFirstFrame() {
   // The first frame should show as soon as it can; the second one (a loading screen, typically,
   // with time to spare) pays for the 3D programs the driver compiles at their first draw.
-  if (framesDrawn_ == 1) scene_.warmUp();
+  if (framesDrawn_ != 1) return;
+  scene_.warmUp();
+  // Every program is built by now; the compiler's parsed built-ins would stay resident for good.
+  if (gl.ReleaseShaderCompiler) gl.ReleaseShaderCompiler();
 }
 
 Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, int dh) {
