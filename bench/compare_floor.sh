@@ -32,7 +32,8 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 sleep 1
 export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-preload=$PWD/$build/libeggspire_heap_count.so
+# An absolute BUILD_DIR too: the preload needs the full path.
+preload=$(cd "$build" && pwd)/libeggspire_heap_count.so
 screen=$((540 * 960))
 
 # The command line of each program for a run of SECS seconds (no argument holds a space).

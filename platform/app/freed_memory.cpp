@@ -12,12 +12,15 @@ void returnFreedMemory() {
 #endif
 }
 
-void keepLargeBlocksReturnable() {
+bool keepLargeBlocksReturnable() {
 #if defined(__GLIBC__)
   // Left alone, the C library raises this threshold to the size of each large block freed, and
   // later ones of that size land in the heap, where the driver's small blocks pin them.
-  mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
-  mallopt(M_ARENA_MAX, 2);
+  const bool threshold = mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlockBytes)) == 1;
+  const bool arenas = mallopt(M_ARENA_MAX, 2) == 1;
+  return threshold && arenas;
+#else
+  return false;
 #endif
 }
 

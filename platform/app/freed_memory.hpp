@@ -16,6 +16,7 @@ void returnFreedMemory();
 // Called first thing, before any thread starts: large blocks always get mappings of their own,
 // so they go back to the system the moment they are freed instead of pinning heap pages, and
 // all threads share two arenas instead of keeping one each for the life of the process.
-void keepLargeBlocksReturnable();
+// False when the allocator in use takes no such settings (a sanitizer's, another C library).
+bool keepLargeBlocksReturnable();
 
 }  // namespace egg

@@ -16,7 +16,7 @@ namespace {
 size_t mappedBytes() { return mallinfo2().hblkhd; }
 
 TEST(LargeBlocks, EachOneFreedGoesBackEvenAfterOthersOfItsSize) {
-  keepLargeBlocksReturnable();
+  if (!keepLargeBlocksReturnable()) GTEST_SKIP() << "the allocator in use takes no such settings";
   // Left adaptive, the first free raises the threshold past this size and the second block
   // would come from the heap.
   const size_t size = 4 * kLargeBlockBytes;
