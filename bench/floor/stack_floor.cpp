@@ -1,10 +1,10 @@
-// The floor of the game's whole stack: the triangle floor's window and context, plus every
-// library the game starts, started the way the game starts it and holding no game data: libcurl
-// initialised with a multi and an easy handle, a Bullet world with the game's pool sizes stepping
-// a sphere on a box, an SQLite database written once, and the game's shader programs compiled
-// and drawn once on triangles of no area (the scene's warm-up; the canvas programs linked, their
-// font left out), the compiler released and freed memory handed back as the game does. What the game costs above this
-// is what its own code and data cost.
+// The floor of the game's whole stack: the floor program's window and context (cleared each
+// frame, no triangle), plus every library the game starts, started the way the game starts it
+// and holding no game data: libcurl initialised with a multi and an easy handle, a Bullet world
+// with the game's pool sizes stepping a sphere on a box, an SQLite database written once, and
+// the game's shader programs compiled and drawn once on triangles of no area (the scene's
+// warm-up; the canvas programs linked, their font left out), then the compiler released and
+// freed memory handed back as the game does. What the game costs above this is its own.
 //   eggspire_stack_floor SECONDS [FPS] [WIDTH HEIGHT]
 #include <SDL.h>
 #include <btBulletDynamicsCommon.h>
