@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -124,6 +125,18 @@ egg::HeadlessRun::Tapper replay(const std::vector<char>& taps) {
   return [&taps, next = size_t(0)](egg::Engine&) mutable { return next < taps.size() && taps[next++] != 0; };
 }
 
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double median(std::vector<double>& v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 // beatBest: the run is past its best distance, which is then handed to the store in every frame.
 void runTower(benchmark::State& state, bool beatBest, int level) {
   egg::Log::instance().setEcho(false);
@@ -135,10 +148,15 @@ void runTower(benchmark::State& state, bool beatBest, int level) {
   const bool trace = std::getenv("EGGSPIRE_TRACE_ALLOCATIONS") != nullptr;
   long restarts = 0;
   uint64_t allocations = 0;
+  // The median frame beside the library's mean: a piece's copy now and then weighs on the mean.
+  std::vector<double> frameSeconds;
+  frameSeconds.reserve(1 << 18);
   for (auto _ : state) {
     if (trace) egg::test::traceHeapAllocations(STDERR_FILENO);
     const uint64_t before = egg::test::heapAllocations();
+    const double t0 = threadSeconds();
     const bool more = played.frame();
+    frameSeconds.push_back(threadSeconds() - t0);
     allocations += egg::test::heapAllocations() - before;
     if (trace) egg::test::traceHeapAllocations(-1);
     // Only frames of a run in play are measured, and always the same stretch of it (later levels
@@ -159,14 +177,9 @@ void runTower(benchmark::State& state, bool beatBest, int level) {
   }
   state.counters["restarts"] = static_cast<double>(restarts);
   state.counters["stretch_frames"] = static_cast<double>(bot.end.frames);
+  state.counters["median_us"] = 1e6 * median(frameSeconds);
   if (egg::test::countingHeapAllocations())
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-}
-
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 // The bot's planning alone, per played frame of the same stretch: its own run, each iteration one
