@@ -74,7 +74,7 @@ HeadlessRun::HeadlessRun(const RunOptions& options)
   // Background scene loads finish on a fixed frame, whatever the machine's speed.
   sceneLoadSettings(engine()).waitForParse = true;
   engine().inputPhase = [this](Engine& e) {
-    e.input.tap.pressedThisFrame = options_.bot && bot_.wantsTap(e);
+    e.input.tap.pressedThisFrame = tapper_ ? tapper_(e) : options_.bot && bot_.wantsTap(e);
     if (options_.bot) menuBot_.pressPlay(e);
     if (!script_.deliver(e, clock_)) error_ = script_.error();
   };

@@ -1,5 +1,6 @@
 #pragma once
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -25,6 +26,10 @@ public:
   bool runUntil(double untilSeconds);
   bool run() { return runUntil(options_.seconds); }
   void frame();
+  // Taps for the egg in place of the bot's (the menu bot still presses play): benchmarks replay
+  // a run the bot played, or time the bot's planning, through it. Asked once a game frame.
+  using Tapper = std::function<bool(Engine&)>;
+  void setTapper(Tapper tapper) { tapper_ = std::move(tapper); }
   // The end of the run is an application quit: quit hooks run.
   void quit();
 
@@ -40,6 +45,7 @@ private:
 
   RunOptions options_;
   EdgeBot bot_;
+  Tapper tapper_;
   MenuBot menuBot_;  // the bot's presses on the menu
   std::unique_ptr<GameSession> session_;
   InputScript script_;  // after the session: its calls are checked against the game's classes

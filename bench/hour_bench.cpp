@@ -1,6 +1,7 @@
 // An hour of headless play with deaths, continues and resets: the frame of play in the first ten
 // minutes against the last ten (median wall time of the frames played in each), so anything that
-// piles up over a long session shows as a rising figure.
+// piles up over a long session shows as a rising figure. The bot's planning, which a player's
+// finger does not cost, is timed apart and left out of the game's frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/edge_bot.hpp"
 #include "app/headless_runner.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/gameover/game_over_menu.hpp"
@@ -36,6 +38,14 @@ void BM_HourOfPlay(benchmark::State& state) {
     o.bot = true;
     o.dataFolder = data.path();
     egg::HeadlessRun run(o);
+    egg::EdgeBot bot;
+    double planUs = 0;
+    run.setTapper([&](egg::Engine& e) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const bool tap = bot.wantsTap(e);
+      planUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+      return tap;
+    });
     run.frame();
     auto& scene = run.engine().scene;
     auto* manager = scene.find<egg::LevelManager>();
@@ -43,23 +53,27 @@ void BM_HourOfPlay(benchmark::State& state) {
     auto* eggs = scene.find<egg::GoldeEggCounter>();
     manager->GameReady();
     manager->GameStart();
-    std::vector<double> first, last;
+    std::vector<double> first, last, firstPlans, lastPlans;
     uint64_t firstAllocations = 0, lastAllocations = 0;
     long deaths = 0, continues = 0;
     double overAt = -1, restartAt = -1;
     while (run.clock() < kHour) {
       const uint64_t allocated = egg::test::heapAllocations();
+      planUs = 0;
       const auto t0 = std::chrono::steady_clock::now();
       run.frame();
-      const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+      const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() -
+                        planUs;
       const uint64_t made = egg::test::heapAllocations() - allocated;
       const double t = run.clock();
       if (manager->gamePlaying) {
         if (t < kTenMinutes) {
           first.push_back(us);
+          firstPlans.push_back(planUs);
           firstAllocations += made;
         } else if (t >= kHour - kTenMinutes) {
           last.push_back(us);
+          lastPlans.push_back(planUs);
           lastAllocations += made;
         }
         continue;
@@ -90,6 +104,8 @@ void BM_HourOfPlay(benchmark::State& state) {
     state.counters["first10_us"] = a;
     state.counters["last10_us"] = b;
     state.counters["last_over_first"] = a > 0 ? b / a : 0;
+    state.counters["first10_bot_us"] = median(firstPlans);
+    state.counters["last10_bot_us"] = median(lastPlans);
     state.counters["deaths"] = static_cast<double>(deaths);
     state.counters["continues"] = static_cast<double>(continues);
     if (egg::test::countingHeapAllocations() && firstFrames > 0 && lastFrames > 0) {

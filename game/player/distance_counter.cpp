@@ -1,6 +1,7 @@
 #include "game/player/distance_counter.hpp"
 
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,14 @@ void showMetres(Text* label, float metres) {
   if (!label) return;
   char buf[64];
   const double whole = static_cast<double>(std::nearbyint(metres)) + 0.0;  // + 0.0 turns -0 into 0
+  // Integer formatting writes what "%.0f" would for a whole number in range, at a fraction of
+  // its cost: four labels ask every frame.
+  if (std::fabs(whole) < 1e15) {
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, static_cast<long long>(whole));
+    *end = 'm';
+    label->show(std::string_view(buf, static_cast<size_t>(end + 1 - buf)));
+    return;
+  }
   // A whole number prints with no decimal point, so no locale changes it.
   const int n = std::snprintf(buf, sizeof buf, "%.0fm", whole);
   label->show(std::string_view(buf, n > 0 ? static_cast<size_t>(n) : 0));

@@ -1,8 +1,10 @@
 #include "game/shop/scroll_rect_snap.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "game/shop/character_selection.hpp"
 #include "platform/core/game_object.hpp"
@@ -11,6 +13,22 @@
 #include "platform/ui/ui_widgets.hpp"
 
 namespace egg {
+
+namespace {
+// N of a button named "Button<N>" (N written as std::to_string writes it), else 0: read once a
+// frame instead of building thirteen names to compare.
+int buttonNumber(const GameObject* button) {
+  if (!button) return 0;
+  std::string_view name = button->name();
+  constexpr std::string_view kPrefix = "Button";
+  if (name.substr(0, kPrefix.size()) != kPrefix) return 0;
+  name.remove_prefix(kPrefix.size());
+  if (name.empty() || name.front() < '1' || name.front() > '9') return 0;
+  int n = 0;
+  const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
+  return ec == std::errc() && end == name.data() + name.size() ? n : 0;
+}
+}  // namespace
 
 void ScrollRectSnap::reflect(Reflector& r) {
   r.field("panel", panel, FieldRule::mustGive());
@@ -87,7 +105,8 @@ void ScrollRectSnap::onFrame() {
   if (!dragging)
     if (RectTransform* rt = buttonRect(static_cast<size_t>(minButtonNum))) LerpToButtons(-rt->anchoredPosition.x);
 
-  for (int n = 1; n <= 13; ++n) overCharacter(n) = atCentre && atCentre->name() == "Button" + std::to_string(n);
+  const int centred = buttonNumber(atCentre);
+  for (int n = 1; n <= 13; ++n) overCharacter(n) = n == centred;
 }
 
 void ScrollRectSnap::LerpToButtons(float position) {

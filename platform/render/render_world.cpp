@@ -1,5 +1,6 @@
 #include "platform/render/render_world.hpp"
 
+#include "platform/core/component_registry.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/scene.hpp"
 
@@ -48,8 +49,14 @@ RenderWorld::~RenderWorld() {
   scene_.services().withdraw(this);
 }
 
-void RenderWorld::add(Renderer& r) { addTo(renderers_, r); }
-void RenderWorld::remove(Renderer& r) { removeFrom(renderers_, r, false); }
+void RenderWorld::add(Renderer& r) {
+  addTo(renderers_, r);
+  mayWatchStale_ = true;
+}
+void RenderWorld::remove(Renderer& r) {
+  removeFrom(renderers_, r, false);
+  mayWatchStale_ = true;
+}
 void RenderWorld::add(Camera& c) { addTo(cameras_, c); }
 // Cameras keep their order: a depth tie goes to the one enabled first.
 void RenderWorld::remove(Camera& c) { removeFrom(cameras_, c, true); }
@@ -67,7 +74,18 @@ void RenderWorld::afterLateFrame() {
   lastView_ = view;
   lastHadCamera_ = cam != nullptr;
   goneInvisible_.clear();
-  for (Renderer* r : renderers_) {
+  if (mayWatchStale_ || mayWatchAt_ != scene_.structureVersion()) {
+    mayWatchStale_ = false;
+    mayWatchAt_ = scene_.structureVersion();
+    mayWatch_.clear();
+    for (Renderer* r : renderers_)
+      for (auto& c : r->gameObject().components())
+        if (c->type().frameHooks & kBecameInvisibleHook) {
+          mayWatch_.push_back(r);
+          break;
+        }
+  }
+  for (Renderer* r : mayWatch_) {
     if (!r->isActiveAndEnabled() || !r->watched()) continue;
     const bool seen = cam && view.intersects(r->worldBounds());
     if (seen) {

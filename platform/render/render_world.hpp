@@ -57,6 +57,11 @@ private:
   std::vector<Renderer*> renderers_;
   std::vector<Camera*> cameras_;
   std::vector<ObjectRef> goneInvisible_;  // reused each frame
+  // The registered renderers whose objects hold a component with a became-invisible hook (dead or
+  // alive), in registration order: only they can be watched, so the pass walks them alone.
+  std::vector<Renderer*> mayWatch_;
+  uint64_t mayWatchAt_ = 0;    // the scene structure they were picked in
+  bool mayWatchStale_ = true;  // a renderer was registered or left since
   Frustum lastView_;
   bool lastHadCamera_ = false;
   float aspect_ = Camera::kPortraitAspect;

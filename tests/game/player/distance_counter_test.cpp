@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -164,6 +165,31 @@ TEST_F(DistanceCounterTest, LabelsRoundHalvesToEven) {
     EXPECT_EQ(label("ResultDistance"), c.shown);
     EXPECT_EQ(label("Best"), "2500m");
     EXPECT_EQ(label("ResultBest"), "2500m");
+  }
+}
+
+// Below zero (a meter wound back) and past the integers' range the label still reads as "%.0f"
+// writes the whole number; a best out of reach keeps the best labels out of the way.
+TEST_F(DistanceCounterTest, LabelsOfNegativeAndHugeDistances) {
+  struct Case {
+    float distance;
+    const char* shown;
+  };
+  const Case cases[] = {{-0.4f, "0m"},
+                        {-2.5f, "-2m"},
+                        {-13.5f, "-14m"},
+                        {16777216.f, "16777216m"},
+                        {1e15f, "999999986991104m"},
+                        {2e15f, "1999999973982208m"},
+                        {3.4e38f, "339999995214436424907732413799364296704m"}};
+  store_->setFloat(prefkey::PlayerBestDistance, std::numeric_limits<float>::max());
+  DistanceCounter& meter = launch();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.distance);
+    meter.distance = c.distance;
+    frame();
+    EXPECT_EQ(label("Distance"), c.shown);
+    EXPECT_EQ(label("ResultDistance"), c.shown);
   }
 }
 

@@ -113,6 +113,30 @@ TEST_F(RenderVisibility, ReportGoesToEnabledComponentsOfThatObjectOnly) {
   EXPECT_EQ(onB.count, 0);
 }
 
+// The pass walks only the renderers whose objects have a listener: one gained after the pass
+// began skipping an object is heard, and renderers leaving (which reorders the list) send
+// no report to the wrong object.
+TEST_F(RenderVisibility, ListenersAddedLaterAreHeardAndLeavingRenderersReorderNothingWrongly) {
+  GameObject& quiet = seenThing("Quiet", vec3(0));
+  GameObject& gone = seenThing("Gone", vec3(1, 0, 0));
+  GameObject& last = seenThing("Last", vec3(-1, 0, 0));
+  auto& onLast = last.addComponent<RenderTestInvisibleCounter>();
+  frames(2);
+  auto& onQuiet = quiet.addComponent<RenderTestInvisibleCounter>();
+  frames(1);
+  quiet.transform().setPosition(vec3(0, 0, -40));
+  frames(1);
+  EXPECT_EQ(onQuiet.count, 1) << "a listener added to an object the pass skipped";
+  EXPECT_EQ(onLast.count, 0);
+
+  gone.getComponent<MeshRenderer>()->setEnabled(false);  // the last renderer moves into its slot
+  frames(1);
+  last.transform().setPosition(vec3(0, 0, -40));
+  frames(1);
+  EXPECT_EQ(onLast.count, 1);
+  EXPECT_EQ(onQuiet.count, 1);
+}
+
 TEST_F(RenderVisibility, SwitchedOffRenderersAreNotTestedAndMustBeSeenAgain) {
   GameObject& g = seenThing("Bomb", vec3(0));
   auto& counter = g.addComponent<RenderTestInvisibleCounter>();
