@@ -22,6 +22,11 @@ namespace {
 
 constexpr double kHour = 3600;
 constexpr double kTenMinutes = 600;
+// The bot rarely dies on its own, and an egg left alone rides its ledge: after this long in a
+// run the player mashes the screen instead until the egg is lost, so the hour holds the deaths,
+// continues and resets a player's hour would.
+constexpr double kPlayBeforeMashing = 90;
+constexpr long kFramesBetweenMashedTaps = 24;
 
 double median(std::vector<double>& v) {
   if (v.empty()) return 0;
@@ -40,7 +45,10 @@ void BM_HourOfPlay(benchmark::State& state) {
     egg::HeadlessRun run(o);
     egg::EdgeBot bot;
     double planUs = 0;
+    double runStartedAt = 0;
+    long mashed = 0;
     run.setTapper([&](egg::Engine& e) {
+      if (run.clock() - runStartedAt > kPlayBeforeMashing) return ++mashed % kFramesBetweenMashedTaps == 0;
       const auto t0 = std::chrono::steady_clock::now();
       const bool tap = bot.wantsTap(e);
       planUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
@@ -53,10 +61,12 @@ void BM_HourOfPlay(benchmark::State& state) {
     auto* eggs = scene.find<egg::GoldeEggCounter>();
     manager->GameReady();
     manager->GameStart();
+    runStartedAt = run.clock();
     std::vector<double> first, last, firstPlans, lastPlans;
     uint64_t firstAllocations = 0, lastAllocations = 0;
     long deaths = 0, continues = 0;
-    double overAt = -1, restartAt = -1;
+    double overAt = -1;
+    bool decided = false;
     while (run.clock() < kHour) {
       const uint64_t allocated = egg::test::heapAllocations();
       planUs = 0;
@@ -67,6 +77,9 @@ void BM_HourOfPlay(benchmark::State& state) {
       const uint64_t made = egg::test::heapAllocations() - allocated;
       const double t = run.clock();
       if (manager->gamePlaying) {
+        if (overAt >= 0) runStartedAt = t;  // play again after a death
+        overAt = -1;
+        decided = false;
         if (t < kTenMinutes) {
           first.push_back(us);
           firstPlans.push_back(planUs);
@@ -78,25 +91,20 @@ void BM_HourOfPlay(benchmark::State& state) {
         }
         continue;
       }
-      // A death: the panel comes up, then a continue while golden eggs last, else a reset, and
-      // a new run a few seconds later, as a player would.
+      // A death: the panel comes up, then a continue while golden eggs last, else a reset; the
+      // menu bot presses play once the menu offers it, as a player would.
       if (manager->inGameOverScene && overAt < 0) {
         overAt = t;
         ++deaths;
       }
-      if (overAt >= 0 && restartAt < 0 && t >= overAt + 1) {
+      if (overAt >= 0 && !decided && t >= overAt + 1) {
         if (eggs && eggs->canContinue && menu) {
           menu->ContinueGame();
           ++continues;
         } else if (menu) {
           menu->ResetGame();
         }
-        restartAt = t + 4;
-      }
-      if (restartAt >= 0 && t >= restartAt) {
-        manager->GameReady();
-        manager->GameStart();
-        overAt = restartAt = -1;
+        decided = true;
       }
     }
     const double firstFrames = static_cast<double>(first.size()), lastFrames = static_cast<double>(last.size());
