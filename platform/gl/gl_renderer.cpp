@@ -25,6 +25,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error, std::future<F
                  renderer.find("SwiftShader") != std::string_view::npos ||
                  renderer.find("Software Rasterizer") != std::string_view::npos;
   r->scene_.setSkyGradient(!r->software_);
+  r->scene_.setStreamWorld(r->software_);
   if (std::string e = glErrorText(); !e.empty()) {
     if (error) *error = "setting up the renderer: " + e;
     return nullptr;

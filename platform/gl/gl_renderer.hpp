@@ -44,6 +44,9 @@ public:
   // The sky gradient behind the world; off by default on a CPU rasterizer, which would shade
   // it over the whole view (see SceneRenderer::setSkyGradient).
   void setSkyGradient(bool on) { scene_.setSkyGradient(on); }
+  // The world drawn as one stream of triangles moved on the CPU, or instanced; streamed by
+  // default on a CPU rasterizer (see SceneRenderer::setStreamWorld).
+  void setStreamWorld(bool on) { scene_.setStreamWorld(on); }
   // Draws into the default framebuffer of a drawable area of this size; returns the view used.
   Viewport draw(const Scene& scene, const InputState& input, int drawableWidth, int drawableHeight);
   // The view of the frame just drawn, read back before the swap.

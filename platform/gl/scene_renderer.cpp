@@ -209,6 +209,7 @@ bool SceneRenderer::init(std::string* error) {
   gl.GenVertexArrays(1, &skyVao_);
   uViewProj_ = lit_.uniform("uViewProj");
   gl.GenBuffers(1, &instanceVbo_);
+  stream_.init();
   uLight_ = lit_.uniform("uLightDir");
   uEye_ = lit_.uniform("uEye");
   uTex_ = lit_.uniform("uTex");
@@ -282,9 +283,7 @@ void SceneRenderer::drawBatch(const Item& item, size_t first, size_t count) {
   const GpuMesh& mesh = *item.mesh;
   // A mirroring scale turns the winding around.
   gl.FrontFace(item.mirrored ? GL_CCW : GL_CW);
-  GLuint tex = r.drawnMaterial().texture.empty() ? 0 : texture(r.drawnMaterial().texture);
-  gl.Uniform1f(uTextured_, tex ? 1.f : 0.f);
-  if (tex) gl.BindTexture(GL_TEXTURE_2D, tex);
+  bindTexture(r);
   gl.BindVertexArray(mesh.vao);
   gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const GLsizei stride = sizeof(Instance);
@@ -308,6 +307,47 @@ void SceneRenderer::drawBatch(const Item& item, size_t first, size_t count) {
   gl.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
   stats_.meshes += static_cast<int>(count);
   ++stats_.draws;
+}
+
+void SceneRenderer::bindTexture(const MeshRenderer& r) {
+  GLuint tex = r.drawnMaterial().texture.empty() ? 0 : texture(r.drawnMaterial().texture);
+  gl.Uniform1f(uTextured_, tex ? 1.f : 0.f);
+  if (tex) gl.BindTexture(GL_TEXTURE_2D, tex);
+}
+
+// The opaque items, then the blended ones, into the stream: consecutive items with one texture
+// make one run.
+void SceneRenderer::streamItems() {
+  stream_.clear();
+  streamRuns_.clear();
+  auto add = [this](const std::vector<Item>& items) {
+    for (size_t i = 0; i < items.size();) {
+      const GLint first = stream_.vertexCount();
+      const std::string& texture = items[i].renderer->drawnMaterial().texture;
+      size_t j = i;
+      for (; j < items.size() && items[j].renderer->drawnMaterial().texture == texture; ++j)
+        stream_.add(*items[j].mesh, items[j].model, items[j].renderer->drawnMaterial().color());
+      streamRuns_.push_back({items[i].renderer, first, stream_.vertexCount() - first, static_cast<int>(j - i)});
+      i = j;
+    }
+  };
+  add(opaque_);
+  opaqueStreamRuns_ = streamRuns_.size();
+  add(blended_);
+  stream_.upload();
+}
+
+void SceneRenderer::drawStreamRuns(size_t from, size_t to) {
+  if (from >= to) return;
+  gl.FrontFace(GL_CW);
+  stream_.bind();
+  for (size_t i = from; i < to; ++i) {
+    const StreamRun& run = streamRuns_[i];
+    bindTexture(*run.renderer);
+    gl.DrawArrays(GL_TRIANGLES, run.first, run.count);
+    stats_.meshes += run.items;
+    ++stats_.draws;
+  }
 }
 
 // Consecutive items that can share a draw get one.
@@ -392,20 +432,25 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   // One draw per mesh, texture and winding, each of its copies an instance: the driver sets up
   // a draw a few dozen times a frame less. Within a mesh, nearest first, so that what stands
   // behind fails the depth test before it is shaded.
-  std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
-    if (a.mesh != b.mesh) return a.mesh < b.mesh;
-    if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+  std::sort(opaque_.begin(), opaque_.end(), [stream = streamWorld_](const Item& a, const Item& b) {
+    if (!stream && a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (!stream && a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
     const std::string& ta = a.renderer->drawnMaterial().texture;
     const std::string& tb = b.renderer->drawnMaterial().texture;
     if (ta != tb) return ta < tb;
     return a.depth < b.depth;
   });
   std::sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
-  instances_.clear();
-  for (const Item& it : opaque_) addInstance(it);
-  for (const Item& it : blended_) addInstance(it);
-  uploadInstances();
-  drawItems(opaque_, 0);
+  if (streamWorld_) {
+    streamItems();
+    drawStreamRuns(0, opaqueStreamRuns_);
+  } else {
+    instances_.clear();
+    for (const Item& it : opaque_) addInstance(it);
+    for (const Item& it : blended_) addInstance(it);
+    uploadInstances();
+    drawItems(opaque_, 0);
+  }
   gl.FrontFace(GL_CW);
   if (skyGradient_) drawSky(sky, rows);
   if (!shadows_.empty()) drawShadows(viewProj);
@@ -415,7 +460,10 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.DepthMask(GL_FALSE);
-    drawItems(blended_, opaque_.size());
+    if (streamWorld_)
+      drawStreamRuns(opaqueStreamRuns_, streamRuns_.size());
+    else
+      drawItems(blended_, opaque_.size());
     gl.DepthMask(GL_TRUE);
   }
   gl.FrontFace(GL_CW);

@@ -8,6 +8,7 @@
 
 #include "platform/gl/mesh_cache.hpp"
 #include "platform/gl/shader.hpp"
+#include "platform/gl/world_stream.hpp"
 #include "platform/ui/ui_model.hpp"
 
 namespace egg {
@@ -49,6 +50,10 @@ public:
   // screen of fragments.
   void setSkyGradient(bool on) { skyGradient_ = on; }
   bool skyGradient() const { return skyGradient_; }
+  // The world's meshes moved into the world on the CPU and drawn as one stream, a draw per run
+  // of a texture, instead of a draw per mesh with its copies as instances: where the vertex
+  // stage runs on the CPU, each instance costs the driver a pass and a heap block of its own.
+  void setStreamWorld(bool on) { streamWorld_ = on; }
 
   // Procedural pictures a material may name in "texture" (the built-in few and the patterns of
   // PatternLibrary); others draw untextured.
@@ -73,6 +78,9 @@ private:
   void uploadInstances();
   void drawBatch(const Item& item, size_t first, size_t count);
   void drawItems(const std::vector<Item>& items, size_t firstInstance);
+  void streamItems();
+  void drawStreamRuns(size_t from, size_t to);
+  void bindTexture(const MeshRenderer& r);
   void drawParticles(const Scene& scene, const glm::mat4& view, int budget);
   void drawSky(const SkyGradient& sky, const GLint viewport[4]);
   void drawShadows(const glm::mat4& viewProj);
@@ -95,6 +103,16 @@ private:
   std::vector<Instance> instances_;
   GLuint instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;
+  struct StreamRun {
+    const MeshRenderer* renderer;  // whose texture the run's items share
+    GLint first;
+    GLsizei count;
+    int items;
+  };
+  bool streamWorld_ = false;
+  WorldStream stream_;
+  std::vector<StreamRun> streamRuns_;
+  size_t opaqueStreamRuns_ = 0;
   std::vector<float> particleVerts_;
   Stats stats_;
 

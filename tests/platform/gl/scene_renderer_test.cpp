@@ -32,6 +32,29 @@ protected:
     if (!renderer_) GTEST_SKIP() << "no offscreen GL context";
     renderer_->setQuality(nullptr);
     renderer_->setSkyGradient(true);
+    renderer_->setStreamWorld(renderer_->softwareRasterizer());
+  }
+  // The share of pixels whose colour differs by more than one step in any channel.
+  static double differingShare(const Screenshot& a, const Screenshot& b) {
+    EXPECT_EQ(a.rgba.size(), b.rgba.size());
+    if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return 1.0;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4)
+      for (size_t c = 0; c < 3; ++c)
+        if (std::abs(a.rgba[i + c] - b.rgba[i + c]) > 1) {
+          ++differing;
+          break;
+        }
+    return static_cast<double>(differing) / static_cast<double>(a.rgba.size() / 4);
+  }
+  // The frame drawn as one stream of triangles moved on the CPU and drawn instanced.
+  static std::pair<Screenshot, Screenshot> streamedAndInstanced(Engine& e) {
+    renderer_->setStreamWorld(true);
+    Screenshot streamed = draw(e);
+    renderer_->setStreamWorld(false);
+    Screenshot instanced = draw(e);
+    renderer_->setStreamWorld(renderer_->softwareRasterizer());
+    return {std::move(streamed), std::move(instanced)};
   }
   static Screenshot draw(Engine& e) {
     renderer_->draw(e.scene, e.input, window_->drawableWidth(), window_->drawableHeight());
@@ -117,6 +140,17 @@ TEST_P(GlGameScene, TowerAndPlayButtonShowInTheirColours) {
   }
 }
 
+TEST_P(GlGameScene, StreamedAndInstancedWorldsLookTheSame) {
+  const GameShot& shot = GetParam();
+  test::GameHarness h;
+  h.options.calls = shot.calls;
+  h.start();
+  h.advance(shot.at);
+  const auto [streamed, instanced] = streamedAndInstanced(h.engine());
+  // Only edges where surfaces meet at one depth may come out of another order.
+  EXPECT_LT(differingShare(streamed, instanced), 0.002);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shots, GlGameScene,
     ::testing::Values(GameShot{"MenuAtOneSecond", {}, 1.0, true},
@@ -186,6 +220,27 @@ TEST_F(GlBuiltScene, DrawsEnabledMeshesLitInTheirColourAndSkipsDisabledOnes) {
   const vec4 blue = at(again, vec3(2, 0, -1));
   EXPECT_GT(blue.b, blue.r + 0.2f);
   EXPECT_GT(at(again, vec3(-2, 0, -1)).r, blue.r + 0.2f) << "tinting one renderer changed the other";
+}
+
+TEST_F(GlBuiltScene, StreamedCopiesKeepTheirFacesTurnedOrMirroredAndTheirOwnColours) {
+  cube("Plain", vec3(-3, 2, 0));
+  MeshRenderer& turned = cube("Turned", vec3(0, 2, 0));
+  turned.transform().setRotation(glm::angleAxis(0.6f, glm::normalize(vec3(1, 1, 0))));
+  MeshRenderer& mirrored = cube("Mirrored", vec3(3, 2, 0));
+  mirrored.transform().setLocalScale(vec3(-1, 1.5f, 1));
+  MeshRenderer& squashed = cube("Squashed", vec3(-2, -2, 0));
+  squashed.transform().setLocalScale(vec3(1.5f, 0.5f, 1));
+  MeshRenderer& blue = cube("Blue", vec3(2, -2, 0));
+  blue.material().setColor(Material::kMainColor, vec4(0.1f, 0.2f, 0.9f, 1.f));
+  e.frame(1.0 / 60);
+  const auto [streamed, instanced] = streamedAndInstanced(e);
+  EXPECT_LT(differingShare(streamed, instanced), 0.002);
+  // A mirrored copy drawn with the wrong winding would show its inside, or nothing.
+  const vec4 front = at(streamed, vec3(3, 2, -1));
+  EXPECT_GT(front.r, 0.3f);
+  EXPECT_LT(glm::length(chroma(front) - chroma(vec4(0.9f, 0.1f, 0.1f, 1))), 0.08f);
+  const vec4 b = at(streamed, vec3(2, -2, -1));
+  EXPECT_GT(b.b, b.r + 0.2f);
 }
 
 TEST_F(GlBuiltScene, SkyIsAGradientWhereverNothingIsDrawn) {

@@ -1,0 +1,77 @@
+#include "platform/gl/world_stream.hpp"
+
+#include <algorithm>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <iterator>
+
+namespace egg {
+
+WorldStream::~WorldStream() {
+  if (!gl.DeleteBuffers) return;
+  GLuint buffers[2] = {vbo_, identityVbo_};
+  gl.DeleteBuffers(2, buffers);
+  if (vao_) gl.DeleteVertexArrays(1, &vao_);
+}
+
+void WorldStream::init() {
+  // The lit program's instance: a model matrix and a normal matrix, both identity.
+  const float identity[16 + 9] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  gl.GenVertexArrays(1, &vao_);
+  gl.GenBuffers(1, &vbo_);
+  gl.GenBuffers(1, &identityVbo_);
+  gl.BindVertexArray(vao_);
+  gl.BindBuffer(GL_ARRAY_BUFFER, identityVbo_);
+  gl.BufferData(GL_ARRAY_BUFFER, sizeof identity, identity, GL_STATIC_DRAW);
+  const GLsizei instanceStride = sizeof identity;
+  for (GLuint col = 0; col < 4; ++col) {
+    gl.EnableVertexAttribArray(3 + col);
+    gl.VertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, instanceStride,
+                           reinterpret_cast<const void*>(col * 4 * sizeof(float)));
+    gl.VertexAttribDivisor(3 + col, 1);
+  }
+  for (GLuint col = 0; col < 3; ++col) {
+    gl.EnableVertexAttribArray(7 + col);
+    gl.VertexAttribPointer(7 + col, 3, GL_FLOAT, GL_FALSE, instanceStride,
+                           reinterpret_cast<const void*>((16 + col * 3) * sizeof(float)));
+    gl.VertexAttribDivisor(7 + col, 1);
+  }
+  gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const GLsizei stride = kFloatsPerVertex * sizeof(float);
+  const struct {
+    GLuint location;
+    GLint size;
+    size_t offset;
+  } attributes[] = {{0, 3, 0}, {1, 3, 3}, {2, 2, 6}, {10, 4, 8}};
+  for (const auto& a : attributes) {
+    gl.EnableVertexAttribArray(a.location);
+    gl.VertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<const void*>(a.offset * sizeof(float)));
+  }
+  gl.BindVertexArray(0);
+}
+
+void WorldStream::add(const GpuMesh& mesh, const glm::mat4& model, const vec4& color) {
+  const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
+  const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+  const size_t corners = mesh.corners.size() / GpuMesh::kFloatsPerCorner;
+  const size_t start = verts_.size();
+  verts_.resize(start + corners * kFloatsPerVertex);
+  float* out = verts_.data() + start;
+  for (size_t i = 0; i < corners; ++i) {
+    // A mirrored copy's second and third corners trade places, so one winding suits every copy.
+    const size_t from = mirrored && i % 3 != 0 ? (i % 3 == 1 ? i + 1 : i - 1) : i;
+    const float* c = &mesh.corners[from * GpuMesh::kFloatsPerCorner];
+    const vec4 p = model * vec4(c[0], c[1], c[2], 1.f);
+    const vec3 n = normal * vec3(c[3], c[4], c[5]);
+    const float v[kFloatsPerVertex] = {p.x, p.y, p.z, n.x, n.y, n.z, c[6], c[7], color.r, color.g, color.b, color.a};
+    std::copy(std::begin(v), std::end(v), out);
+    out += kFloatsPerVertex;
+  }
+}
+
+void WorldStream::upload() {
+  bind();
+  uploadGrowing(vbo_, verts_.data(), verts_.size() * sizeof(float), capacity_);
+}
+
+}  // namespace egg

@@ -1,0 +1,43 @@
+#pragma once
+#include <vector>
+
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
+
+#include "platform/core/math.hpp"
+#include "platform/gl/gl_api.hpp"
+#include "platform/gl/mesh_cache.hpp"
+
+namespace egg {
+
+// Copies of meshes moved into the world on the CPU and drawn as one stream of triangles, for the
+// lit program: where the vertex stage runs on the CPU (llvmpipe), every instance of an instanced
+// draw is a pass of its own with a heap block for its shaded vertices, while a stream of up to
+// 4096 vertices is one pass. The program's per-instance attributes read one identity instance.
+class WorldStream {
+public:
+  static constexpr size_t kFloatsPerVertex = 12;  // position, normal (both in the world), uv, colour
+
+  WorldStream() = default;
+  ~WorldStream();
+  WorldStream(const WorldStream&) = delete;
+  WorldStream& operator=(const WorldStream&) = delete;
+
+  void init();
+  void clear() { verts_.clear(); }
+  // Appends the mesh's triangles under `model`, turned to the unmirrored winding when `model`
+  // mirrors.
+  void add(const GpuMesh& mesh, const glm::mat4& model, const vec4& color);
+  GLint vertexCount() const { return static_cast<GLint>(verts_.size() / kFloatsPerVertex); }
+  const std::vector<float>& vertices() const { return verts_; }
+  // Uploads what was added and binds the stream's vertex array.
+  void upload();
+  void bind() const { gl.BindVertexArray(vao_); }
+
+private:
+  std::vector<float> verts_;
+  GLuint vao_ = 0, vbo_ = 0, identityVbo_ = 0;
+  size_t capacity_ = 0;
+};
+
+}  // namespace egg
