@@ -8,11 +8,12 @@
 namespace egg {
 
 struct GpuMesh {
-  static constexpr size_t kFloatsPerCorner = 8;  // position, normal, uv
+  static constexpr size_t kFloatsPerVertex = 8;  // position, normal, uv
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
-  // Every triangle's corners in order, unindexed: for copies moved into the world on the CPU.
-  std::vector<float> corners;
+  // What the buffers hold, for copies moved into the world on the CPU.
+  std::vector<float> vertices;
+  std::vector<uint32_t> indices;
 };
 
 // Vertex and index buffers of every shape drawn so far, built once per distinct MeshSpec: a tower

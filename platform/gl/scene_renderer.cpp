@@ -322,12 +322,12 @@ void SceneRenderer::streamItems() {
   streamRuns_.clear();
   auto add = [this](const std::vector<Item>& items) {
     for (size_t i = 0; i < items.size();) {
-      const GLint first = stream_.vertexCount();
+      const GLsizei first = stream_.indexCount();
       const std::string& texture = items[i].renderer->drawnMaterial().texture;
       size_t j = i;
       for (; j < items.size() && items[j].renderer->drawnMaterial().texture == texture; ++j)
         stream_.add(*items[j].mesh, items[j].model, items[j].renderer->drawnMaterial().color());
-      streamRuns_.push_back({items[i].renderer, first, stream_.vertexCount() - first, static_cast<int>(j - i)});
+      streamRuns_.push_back({items[i].renderer, first, stream_.indexCount() - first, static_cast<int>(j - i)});
       i = j;
     }
   };
@@ -344,7 +344,8 @@ void SceneRenderer::drawStreamRuns(size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) {
     const StreamRun& run = streamRuns_[i];
     bindTexture(*run.renderer);
-    gl.DrawArrays(GL_TRIANGLES, run.first, run.count);
+    gl.DrawElements(GL_TRIANGLES, run.count, GL_UNSIGNED_INT,
+                    reinterpret_cast<const void*>(static_cast<size_t>(run.first) * sizeof(uint32_t)));
     stats_.meshes += run.items;
     ++stats_.draws;
   }

@@ -105,7 +105,7 @@ private:
   size_t instanceCapacity_ = 0;
   struct StreamRun {
     const MeshRenderer* renderer;  // whose texture the run's items share
-    GLint first;
+    GLsizei first;                 // indices into the stream
     GLsizei count;
     int items;
   };

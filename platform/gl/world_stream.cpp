@@ -8,8 +8,8 @@ namespace egg {
 
 WorldStream::~WorldStream() {
   if (!gl.DeleteBuffers) return;
-  GLuint buffers[2] = {vbo_, identityVbo_};
-  gl.DeleteBuffers(2, buffers);
+  GLuint buffers[3] = {vbo_, ibo_, identityVbo_};
+  gl.DeleteBuffers(3, buffers);
   if (vao_) gl.DeleteVertexArrays(1, &vao_);
 }
 
@@ -18,6 +18,7 @@ void WorldStream::init() {
   const float identity[16 + 9] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
   gl.GenVertexArrays(1, &vao_);
   gl.GenBuffers(1, &vbo_);
+  gl.GenBuffers(1, &ibo_);
   gl.GenBuffers(1, &identityVbo_);
   gl.BindVertexArray(vao_);
   gl.BindBuffer(GL_ARRAY_BUFFER, identityVbo_);
@@ -47,31 +48,39 @@ void WorldStream::init() {
     gl.VertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, stride,
                            reinterpret_cast<const void*>(a.offset * sizeof(float)));
   }
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
   gl.BindVertexArray(0);
 }
 
 void WorldStream::add(const GpuMesh& mesh, const glm::mat4& model, const vec4& color) {
   const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
-  const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
-  const size_t corners = mesh.corners.size() / GpuMesh::kFloatsPerCorner;
-  const size_t start = verts_.size();
-  verts_.resize(start + corners * kFloatsPerVertex);
-  float* out = verts_.data() + start;
-  for (size_t i = 0; i < corners; ++i) {
-    // A mirrored copy's second and third corners trade places, so one winding suits every copy.
-    const size_t from = mirrored && i % 3 != 0 ? (i % 3 == 1 ? i + 1 : i - 1) : i;
-    const float* c = &mesh.corners[from * GpuMesh::kFloatsPerCorner];
+  const size_t count = mesh.vertices.size() / GpuMesh::kFloatsPerVertex;
+  const auto base = static_cast<uint32_t>(verts_.size() / kFloatsPerVertex);
+  verts_.resize(verts_.size() + count * kFloatsPerVertex);
+  float* out = verts_.data() + static_cast<size_t>(base) * kFloatsPerVertex;
+  for (size_t i = 0; i < count; ++i) {
+    const float* c = &mesh.vertices[i * GpuMesh::kFloatsPerVertex];
     const vec4 p = model * vec4(c[0], c[1], c[2], 1.f);
     const vec3 n = normal * vec3(c[3], c[4], c[5]);
     const float v[kFloatsPerVertex] = {p.x, p.y, p.z, n.x, n.y, n.z, c[6], c[7], color.r, color.g, color.b, color.a};
     std::copy(std::begin(v), std::end(v), out);
     out += kFloatsPerVertex;
   }
+  // A mirrored copy's triangles take their second and third corners the other way round, so
+  // one winding suits every copy.
+  const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+  const size_t first = indices_.size();
+  indices_.resize(first + mesh.indices.size());
+  for (size_t i = 0; i < mesh.indices.size(); ++i) {
+    const size_t from = mirrored && i % 3 != 0 ? (i % 3 == 1 ? i + 1 : i - 1) : i;
+    indices_[first + i] = base + mesh.indices[from];
+  }
 }
 
 void WorldStream::upload() {
   bind();
-  uploadGrowing(vbo_, verts_.data(), verts_.size() * sizeof(float), capacity_);
+  uploadGrowing(GL_ARRAY_BUFFER, vbo_, verts_.data(), verts_.size() * sizeof(float), capacity_);
+  uploadGrowing(GL_ELEMENT_ARRAY_BUFFER, ibo_, indices_.data(), indices_.size() * sizeof(uint32_t), indexCapacity_);
 }
 
 }  // namespace egg

@@ -12,8 +12,9 @@ namespace egg {
 
 // Copies of meshes moved into the world on the CPU and drawn as one stream of triangles, for the
 // lit program: where the vertex stage runs on the CPU (llvmpipe), every instance of an instanced
-// draw is a pass of its own with a heap block for its shaded vertices, while a stream of up to
-// 4096 vertices is one pass. The program's per-instance attributes read one identity instance.
+// draw is a pass of its own with a heap block for its shaded vertices, while a stream is one pass
+// for each 1024 indices. Indexed, so each vertex is still shaded once. The program's per-instance
+// attributes read one identity instance.
 class WorldStream {
 public:
   static constexpr size_t kFloatsPerVertex = 12;  // position, normal (both in the world), uv, colour
@@ -24,20 +25,23 @@ public:
   WorldStream& operator=(const WorldStream&) = delete;
 
   void init();
-  void clear() { verts_.clear(); }
+  void clear() {
+    verts_.clear();
+    indices_.clear();
+  }
   // Appends the mesh's triangles under `model`, turned to the unmirrored winding when `model`
   // mirrors.
   void add(const GpuMesh& mesh, const glm::mat4& model, const vec4& color);
-  GLint vertexCount() const { return static_cast<GLint>(verts_.size() / kFloatsPerVertex); }
-  const std::vector<float>& vertices() const { return verts_; }
+  GLsizei indexCount() const { return static_cast<GLsizei>(indices_.size()); }
   // Uploads what was added and binds the stream's vertex array.
   void upload();
   void bind() const { gl.BindVertexArray(vao_); }
 
 private:
   std::vector<float> verts_;
-  GLuint vao_ = 0, vbo_ = 0, identityVbo_ = 0;
-  size_t capacity_ = 0;
+  std::vector<uint32_t> indices_;
+  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, identityVbo_ = 0;
+  size_t capacity_ = 0, indexCapacity_ = 0;
 };
 
 }  // namespace egg
