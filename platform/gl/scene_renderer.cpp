@@ -317,16 +317,16 @@ void SceneRenderer::bindTexture(const MeshRenderer& r) {
 
 // The opaque items, then the blended ones, into the stream: consecutive items with one texture
 // make one run.
-void SceneRenderer::streamItems() {
+void SceneRenderer::streamItems(const glm::mat4& viewProj) {
   stream_.clear();
   streamRuns_.clear();
-  auto add = [this](const std::vector<Item>& items) {
+  auto add = [this, &viewProj](const std::vector<Item>& items) {
     for (size_t i = 0; i < items.size();) {
       const GLsizei first = stream_.indexCount();
       const std::string& texture = items[i].renderer->drawnMaterial().texture;
       size_t j = i;
       for (; j < items.size() && items[j].renderer->drawnMaterial().texture == texture; ++j)
-        stream_.add(*items[j].mesh, items[j].model, items[j].renderer->drawnMaterial().color());
+        stream_.add(*items[j].mesh, items[j].model, items[j].renderer->drawnMaterial().color(), viewProj);
       streamRuns_.push_back({items[i].renderer, first, stream_.indexCount() - first, static_cast<int>(j - i)});
       i = j;
     }
@@ -443,7 +443,7 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   });
   std::sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
   if (streamWorld_) {
-    streamItems();
+    streamItems(viewProj);
     drawStreamRuns(0, opaqueStreamRuns_);
   } else {
     instances_.clear();

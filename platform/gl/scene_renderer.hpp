@@ -78,7 +78,7 @@ private:
   void uploadInstances();
   void drawBatch(const Item& item, size_t first, size_t count);
   void drawItems(const std::vector<Item>& items, size_t firstInstance);
-  void streamItems();
+  void streamItems(const glm::mat4& viewProj);
   void drawStreamRuns(size_t from, size_t to);
   void bindTexture(const MeshRenderer& r);
   void drawParticles(const Scene& scene, const glm::mat4& view, int budget);

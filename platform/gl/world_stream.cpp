@@ -52,16 +52,39 @@ void WorldStream::init() {
   gl.BindVertexArray(0);
 }
 
-void WorldStream::add(const GpuMesh& mesh, const glm::mat4& model, const vec4& color) {
+namespace {
+
+// Wholly beyond one side of the view volume.
+bool outside(const vec4& a, const vec4& b, const vec4& c) {
+  for (int axis = 0; axis < 3; ++axis) {
+    if (a[axis] > a.w && b[axis] > b.w && c[axis] > c.w) return true;
+    if (a[axis] < -a.w && b[axis] < -b.w && c[axis] < -c.w) return true;
+  }
+  return false;
+}
+
+// Turned away: counter-clockwise on the screen, or no area. One crossing the eye's plane is kept
+// for the rasterizer's clipping to settle.
+bool backFacing(const vec4& a, const vec4& b, const vec4& c) {
+  if (a.w <= 0.f || b.w <= 0.f || c.w <= 0.f) return false;
+  const vec2 p(a.x / a.w, a.y / a.w), q(b.x / b.w, b.y / b.w), r(c.x / c.w, c.y / c.w);
+  return (q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y) >= 0.f;
+}
+
+}  // namespace
+
+void WorldStream::add(const GpuMesh& mesh, const glm::mat4& model, const vec4& color, const glm::mat4& viewProj) {
   const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
   const size_t count = mesh.vertices.size() / GpuMesh::kFloatsPerVertex;
   const auto base = static_cast<uint32_t>(verts_.size() / kFloatsPerVertex);
   verts_.resize(verts_.size() + count * kFloatsPerVertex);
+  clip_.resize(count);
   float* out = verts_.data() + static_cast<size_t>(base) * kFloatsPerVertex;
   for (size_t i = 0; i < count; ++i) {
     const float* c = &mesh.vertices[i * GpuMesh::kFloatsPerVertex];
     const vec4 p = model * vec4(c[0], c[1], c[2], 1.f);
     const vec3 n = normal * vec3(c[3], c[4], c[5]);
+    clip_[i] = viewProj * vec4(p.x, p.y, p.z, 1.f);
     const float v[kFloatsPerVertex] = {p.x, p.y, p.z, n.x, n.y, n.z, c[6], c[7], color.r, color.g, color.b, color.a};
     std::copy(std::begin(v), std::end(v), out);
     out += kFloatsPerVertex;
@@ -69,11 +92,13 @@ void WorldStream::add(const GpuMesh& mesh, const glm::mat4& model, const vec4& c
   // A mirrored copy's triangles take their second and third corners the other way round, so
   // one winding suits every copy.
   const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
-  const size_t first = indices_.size();
-  indices_.resize(first + mesh.indices.size());
-  for (size_t i = 0; i < mesh.indices.size(); ++i) {
-    const size_t from = mirrored && i % 3 != 0 ? (i % 3 == 1 ? i + 1 : i - 1) : i;
-    indices_[first + i] = base + mesh.indices[from];
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const uint32_t i0 = mesh.indices[t];
+    const uint32_t i1 = mesh.indices[mirrored ? t + 2 : t + 1];
+    const uint32_t i2 = mesh.indices[mirrored ? t + 1 : t + 2];
+    const vec4 &a = clip_[i0], &b = clip_[i1], &c = clip_[i2];
+    if (outside(a, b, c) || backFacing(a, b, c)) continue;
+    indices_.insert(indices_.end(), {base + i0, base + i1, base + i2});
   }
 }
 

@@ -30,8 +30,9 @@ public:
     indices_.clear();
   }
   // Appends the mesh's triangles under `model`, turned to the unmirrored winding when `model`
-  // mirrors.
-  void add(const GpuMesh& mesh, const glm::mat4& model, const vec4& color);
+  // mirrors, leaving out those `viewProj` shows from behind (clockwise faces the viewer) or
+  // puts wholly outside the view: the driver would shade their vertices only to drop them.
+  void add(const GpuMesh& mesh, const glm::mat4& model, const vec4& color, const glm::mat4& viewProj);
   GLsizei indexCount() const { return static_cast<GLsizei>(indices_.size()); }
   // Uploads what was added and binds the stream's vertex array.
   void upload();
@@ -40,6 +41,7 @@ public:
 private:
   std::vector<float> verts_;
   std::vector<uint32_t> indices_;
+  std::vector<vec4> clip_;  // the vertices of the copy being added, in clip space
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, identityVbo_ = 0;
   size_t capacity_ = 0, indexCapacity_ = 0;
 };
