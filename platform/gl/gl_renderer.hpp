@@ -44,6 +44,11 @@ public:
   // The sky gradient behind the world; off by default on a CPU rasterizer, which would shade
   // it over the whole view (see SceneRenderer::setSkyGradient).
   void setSkyGradient(bool on) { scene_.setSkyGradient(on); }
+  // The drawing for a CPU rasterizer, on by default there: lighting per vertex, the plain sky,
+  // and the scene never drawn smaller than the view, whose upscaling would shade a whole view
+  // of fragments to save fewer. Off, the quality level's render scale is followed.
+  void setSoftwarePath(bool on);
+  bool softwarePath() const { return softwarePath_; }
   // Draws into the default framebuffer of a drawable area of this size; returns the view used.
   Viewport draw(const Scene& scene, const InputState& input, int drawableWidth, int drawableHeight);
   // The view of the frame just drawn, read back before the swap.
@@ -65,6 +70,7 @@ private:
   Viewport lastView_;
   int sampleLimit_ = 64;
   bool software_ = false;
+  bool softwarePath_ = false;
   int framesDrawn_ = 0;
   Stats stats_;
   // Offscreen scene target: multisampled buffers resolved into a single-sampled one, or just the

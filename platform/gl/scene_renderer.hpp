@@ -1,11 +1,13 @@
 #pragma once
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
 
+#include "platform/gl/lit_program.hpp"
 #include "platform/gl/mesh_cache.hpp"
 #include "platform/gl/shader.hpp"
 #include "platform/ui/ui_model.hpp"
@@ -49,6 +51,10 @@ public:
   // screen of fragments.
   void setSkyGradient(bool on) { skyGradient_ = on; }
   bool skyGradient() const { return skyGradient_; }
+  // Meshes lit per vertex instead of per pixel: for a CPU rasterizer, which pays for every
+  // pixel's shading and little for a vertex's.
+  void setVertexLighting(bool on) { vertexLighting_ = on; }
+  bool vertexLighting() const { return vertexLighting_; }
 
   // Procedural pictures a material may name in "texture" (the built-in few and the patterns of
   // PatternLibrary); others draw untextured.
@@ -77,13 +83,19 @@ private:
   void drawSky(const SkyGradient& sky, const GLint viewport[4]);
   void drawShadows(const glm::mat4& viewProj);
   GLuint texture(const std::string& name);
+  // The lit programs of the path in use, and the one a batch draws with.
+  std::span<const LitProgram* const> litInPath() const;
+  void useLit(bool textured);
 
-  ShaderProgram lit_, particle_, shadow_, sky_;
+  LitProgram lit_[3];  // by LitProgram::Kind
+  const LitProgram* const litByKind_[3] = {&lit_[0], &lit_[1], &lit_[2]};
+  const LitProgram* litInUse_ = nullptr;
+  bool vertexLighting_ = false;
+  ShaderProgram particle_, shadow_, sky_;
   GLint uSkyTopS_ = -1, uSkyBottomS_ = -1, uRowsS_ = -1;
   GLuint skyVao_ = 0;
   bool skyGradient_ = true;
-  GLint uViewProj_ = -1, uLight_ = -1, uEye_ = -1, uTex_ = -1, uTextured_ = -1, uSkyTop_ = -1, uSkyBottom_ = -1,
-        uRows_ = -1, uFogRange_ = -1, uPViewProj_ = -1, uSViewProj_ = -1;
+  GLint uPViewProj_ = -1, uSViewProj_ = -1;
   MeshCache meshes_;
   GLuint particleVao_ = 0, particleVbo_ = 0;
   size_t particleCapacity_ = 0;

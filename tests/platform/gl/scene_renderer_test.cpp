@@ -31,6 +31,7 @@ protected:
   void SetUp() override {
     if (!renderer_) GTEST_SKIP() << "no offscreen GL context";
     renderer_->setQuality(nullptr);
+    renderer_->setSoftwarePath(false);
     renderer_->setSkyGradient(true);
   }
   static Screenshot draw(Engine& e) {
