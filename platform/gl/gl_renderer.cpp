@@ -165,6 +165,7 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   stats_.meshes = s.meshes;
   stats_.particles = s.particles;
   stats_.culled = s.culled;
+  stats_.occluded = s.occluded;
   stats_.shadows = s.shadows;
   stats_.uiQuads = ui_.quadsDrawn();
   ++framesDrawn_;

@@ -14,6 +14,7 @@
 #include "platform/render/blob_shadow.hpp"
 #include "platform/render/bounds.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/render/occluder.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/render/pattern_library.hpp"
 #include "platform/render/render_world.hpp"
@@ -279,20 +280,29 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   opaque_.clear();
   blended_.clear();
   shadows_.clear();
+  occlusion_.reset(eye, world->occluders());
   for (Renderer* r : world->renderers()) {
     if (!r->alive() || !r->isActiveAndEnabled()) continue;
     auto* mr = dynamic_cast<MeshRenderer*>(r);
     if (!mr) {
       if (auto* shadow = dynamic_cast<BlobShadow*>(r); shadow && shadow->shown()) {
-        if (frustum.intersects(shadow->worldBounds()))
-          shadows_.push_back(shadow);
-        else
+        if (!frustum.intersects(shadow->worldBounds()))
           ++stats_.culled;
+        else if (occlusion_.hides(shadow->worldBounds()))
+          ++stats_.occluded;
+        else
+          shadows_.push_back(shadow);
       }
       continue;
     }
-    if (!frustum.intersects(mr->worldBounds())) {
+    const Bounds bounds = mr->worldBounds();
+    if (!frustum.intersects(bounds)) {
       ++stats_.culled;
+      continue;
+    }
+    // A CPU rasterizer shades every pixel a mesh covers, depth test or not.
+    if (occlusion_.hides(bounds)) {
+      ++stats_.occluded;
       continue;
     }
     Item item{mr, mr->transform().worldMatrix(), 0.f};

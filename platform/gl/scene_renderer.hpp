@@ -10,6 +10,7 @@
 #include "platform/gl/lit_program.hpp"
 #include "platform/gl/mesh_cache.hpp"
 #include "platform/gl/shader.hpp"
+#include "platform/render/occluder.hpp"
 #include "platform/ui/ui_model.hpp"
 
 namespace egg {
@@ -29,8 +30,9 @@ class SceneRenderer {
 public:
   struct Stats {
     int meshes = 0, particles = 0, culled = 0;
-    int draws = 0;    // draw calls of meshes: one per run of copies that share a mesh
-    int shadows = 0;  // blob shadows drawn
+    int draws = 0;     // draw calls of meshes: one per run of copies that share a mesh
+    int shadows = 0;   // blob shadows drawn
+    int occluded = 0;  // meshes and shadows in view but wholly behind an occluder
   };
 
   bool init(std::string* error);
@@ -103,6 +105,7 @@ private:
   std::set<std::string, std::less<>> reportedTextures_;
   std::vector<Item> opaque_, blended_;
   std::vector<const BlobShadow*> shadows_;
+  OcclusionView occlusion_;
   std::vector<float> shadowVerts_;
   std::vector<Instance> instances_;
   GLuint instanceVbo_ = 0;
