@@ -25,6 +25,10 @@ CORE_RADIUS = 2.5
 OUTER_RADIUS = 5.5
 PIECE_HEIGHT = 5.0
 SEGMENT_DEG = 15.0
+# The cores of the stacked pieces are open tubes (nobody sees their ends, and a CPU rasterizer
+# would shade the ends hidden in the stack), each reaching a little into its neighbours: pieces
+# spawned a frame's movement apart leave no slit.
+CORE_HEIGHT = PIECE_HEIGHT + 0.2
 # The core's 24 flat sides stand this far from the axis: what it hides is judged from there.
 CORE_INNER_RADIUS = math.floor(CORE_RADIUS * math.cos(math.pi / 24) * 1000) / 1000.0
 
@@ -89,9 +93,9 @@ def piece(sweeps, coins=(), big=(), bad=()):
     bad: slots with a bad coin at their start, where an egg that rode off the slot before, one
     piece up, comes down; a jump from the slot before lands well past it."""
     children = [{"name": "Core", "position": [0, PIECE_HEIGHT / 2.0, 0],
-                 "components": [{"type": "MeshRenderer", "mesh": "cylinder %g %g" % (CORE_RADIUS, PIECE_HEIGHT),
+                 "components": [{"type": "MeshRenderer", "mesh": "tube %g %g" % (CORE_RADIUS, CORE_HEIGHT),
                                  "material": "Tower"},
-                                {"type": "Occluder", "radius": CORE_INNER_RADIUS, "height": PIECE_HEIGHT}]}]
+                                {"type": "Occluder", "radius": CORE_INNER_RADIUS, "height": CORE_HEIGHT}]}]
     slots = {0: START_SWEEP}
     for k, sweep in sweeps.items():
         room = SLOT_ENDS[k] - SLOT_ENDS[k - 1] - MIN_GAP if 1 <= k < len(SLOT_ENDS) else -1

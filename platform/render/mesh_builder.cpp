@@ -32,6 +32,7 @@ constexpr ShapeInfo kShapes[] = {
     {MeshShape::Disc, "disc", 2, {0.5f, 0.1f, 0, 0}, {"radius", "thickness", "", ""}},
     {MeshShape::Cone, "cone", 2, {0.5f, 1, 0, 0}, {"radius", "height", "", ""}},
     {MeshShape::Star, "star", 4, {0.5f, 0.35f, 8, 0.1f}, {"outerRadius", "innerRadius", "points", "thickness"}},
+    {MeshShape::Tube, "tube", 2, {0.5f, 1, 0, 0}, {"radius", "height", "", ""}},
 };
 
 const ShapeInfo& info(MeshShape s) { return kShapes[static_cast<int>(s)]; }
@@ -150,12 +151,13 @@ void buildSphere(MeshData& m, float radius, int segs) {
   lathe(m, pts.data(), pts.size(), 0, 2 * kPi, segs);
 }
 
-void buildCylinder(MeshData& m, float radius, float height, int segs) {
+void buildCylinder(MeshData& m, float radius, float height, int segs, bool ends = true) {
   const float h = height * 0.5f;
   const ProfilePoint side[] = {{radius, -h, 1, 0}, {radius, h, 1, 0}};
   const ProfilePoint top[] = {{radius, h, 0, 1}, {0, h, 0, 1}};
   const ProfilePoint bottom[] = {{0, -h, 0, -1}, {radius, -h, 0, -1}};
   lathe(m, side, 2, 0, 2 * kPi, segs);
+  if (!ends) return;
   lathe(m, top, 2, 0, 2 * kPi, segs);
   lathe(m, bottom, 2, 0, 2 * kPi, segs);
 }
@@ -344,6 +346,7 @@ MeshData buildMesh(const MeshSpec& s) {
     case MeshShape::Cube: buildCube(m, vec3(p[0], p[1], p[2])); break;
     case MeshShape::Sphere: buildSphere(m, p[0], segs); break;
     case MeshShape::Cylinder: buildCylinder(m, p[0], p[1], segs); break;
+    case MeshShape::Tube: buildCylinder(m, p[0], p[1], segs, false); break;
     case MeshShape::Capsule: {
       const float half = std::max(p[1] * 0.5f, p[0]);
       buildRounded(m, p[0], p[0], p[0], -(half - p[0]), half - p[0], segs);
@@ -379,7 +382,8 @@ Bounds meshBounds(const MeshSpec& s) {
   switch (s.shape) {
     case MeshShape::Cube: return Bounds::around(vec3(0.f), vec3(p[0], p[1], p[2]) * 0.5f);
     case MeshShape::Sphere: return Bounds::around(vec3(0.f), vec3(p[0]));
-    case MeshShape::Cylinder: return Bounds::around(vec3(0.f), vec3(p[0], p[1] * 0.5f, p[0]));
+    case MeshShape::Cylinder:
+    case MeshShape::Tube: return Bounds::around(vec3(0.f), vec3(p[0], p[1] * 0.5f, p[0]));
     case MeshShape::Capsule: return Bounds::around(vec3(0.f), vec3(p[0], std::max(p[1] * 0.5f, p[0]), p[0]));
     case MeshShape::Ovoid: return Bounds::around(vec3(0.f), vec3(p[0], p[1] * 0.5f, p[0]));
     case MeshShape::Arc: return arcBounds(p[0], p[1], p[2], p[3], meshSegments(s));
