@@ -34,7 +34,8 @@ CORE_INNER_RADIUS = math.floor(CORE_RADIUS * math.cos(math.pi / 24) * 1000) / 10
 
 
 def arc(name, start_deg, sweep_deg, height, material="Platform"):
-    """A platform arc: one mesh, and box colliders every SEGMENT_DEG along it."""
+    """A platform arc: one mesh (without the inner face, against the core), and box colliders
+    every SEGMENT_DEG along it."""
     centre = start_deg + sweep_deg / 2.0
     children = []
     n = max(1, int(round(sweep_deg / SEGMENT_DEG)))
@@ -50,7 +51,7 @@ def arc(name, start_deg, sweep_deg, height, material="Platform"):
                                          "size": [round(width, 4), 0.3, OUTER_RADIUS - CORE_RADIUS]}]})
     return {"name": name, "position": [0, height, 0], "rotation": [0, round(centre, 4), 0],
             "components": [{"type": "MeshRenderer",
-                            "mesh": "arc %g %g %g 0.3" % (CORE_RADIUS, OUTER_RADIUS, sweep_deg),
+                            "mesh": "ledge %g %g %g 0.3" % (CORE_RADIUS, OUTER_RADIUS, sweep_deg),
                             "material": material}],
             "children": children}
 
