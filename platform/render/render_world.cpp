@@ -2,6 +2,7 @@
 
 #include "platform/core/game_object.hpp"
 #include "platform/core/scene.hpp"
+#include "platform/render/occluder.hpp"
 
 namespace egg {
 
@@ -38,6 +39,7 @@ RenderWorld::RenderWorld(Scene& scene) : scene_(scene) {
       if (!c->isActiveAndEnabled() || !c->created()) continue;
       if (auto* r = dynamic_cast<Renderer*>(c.get())) add(*r);
       if (auto* cam = dynamic_cast<Camera*>(c.get())) add(*cam);
+      if (auto* o = dynamic_cast<Occluder*>(c.get())) add(*o);
     }
   }
 }
@@ -45,6 +47,7 @@ RenderWorld::RenderWorld(Scene& scene) : scene_(scene) {
 RenderWorld::~RenderWorld() {
   for (Renderer* r : renderers_) r->slot_ = -1;
   for (Camera* c : cameras_) c->slot_ = -1;
+  for (Occluder* o : occluders_) o->slot_ = -1;
   scene_.services().withdraw(this);
 }
 
@@ -53,6 +56,8 @@ void RenderWorld::remove(Renderer& r) { removeFrom(renderers_, r, false); }
 void RenderWorld::add(Camera& c) { addTo(cameras_, c); }
 // Cameras keep their order: a depth tie goes to the one enabled first.
 void RenderWorld::remove(Camera& c) { removeFrom(cameras_, c, true); }
+void RenderWorld::add(Occluder& o) { addTo(occluders_, o); }
+void RenderWorld::remove(Occluder& o) { removeFrom(occluders_, o, false); }
 
 Camera* RenderWorld::activeCamera() const {
   Camera* best = nullptr;
