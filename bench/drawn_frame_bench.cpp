@@ -33,6 +33,8 @@ void BM_DrawnFrame(benchmark::State& state) {
     return;
   }
   if (renderer->softwareRasterizer()) renderer->limitSamples(1);
+  // On the software path: the world streamed (1) or one instanced draw per mesh (0).
+  renderer->setStreamWorld(renderer->softwarePath() && state.range(0) != 0);
   egg::test::TempFolder data;
   egg::RunOptions o;
   o.headless = true;
@@ -67,10 +69,11 @@ void BM_DrawnFrame(benchmark::State& state) {
   }
   const auto& stats = renderer->stats();
   state.counters["meshes"] = stats.meshes;
+  state.counters["draws"] = stats.draws;
   if (egg::test::countingHeapAllocations())
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_DrawnFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawnFrame)->ArgName("stream")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The floor under BM_DrawnFrame: one triangle on the same kind of context, as the floor program
 // draws it in a window, so the game's drawing compares with what the stack costs at the least.
