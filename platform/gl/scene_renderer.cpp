@@ -277,10 +277,11 @@ void SceneRenderer::drawStreamRuns(size_t from, size_t to) {
   stream_.bind();
   for (size_t i = from; i < to; ++i) {
     const StreamRun& run = streamRuns_[i];
+    stats_.meshes += run.items;
+    if (run.count == 0) continue;  // every triangle turned away or out of view
     bindTexture(*run.renderer);
     gl.DrawElements(GL_TRIANGLES, run.count, GL_UNSIGNED_INT,
                     reinterpret_cast<const void*>(static_cast<size_t>(run.first) * sizeof(uint32_t)));
-    stats_.meshes += run.items;
     ++stats_.draws;
   }
 }
@@ -372,8 +373,8 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   litInUse_ = nullptr;
   gl.ActiveTexture(GL_TEXTURE0);
   // One draw per mesh, texture and winding, each of its copies an instance: the driver sets up
-  // a draw a few dozen times a frame less. Within a mesh, nearest first, so that what stands
-  // behind fails the depth test before it is shaded.
+  // a draw a few dozen times a frame less; streamed, one per texture. Within a draw, nearest
+  // first, so that what stands behind fails the depth test before it is shaded.
   std::sort(opaque_.begin(), opaque_.end(), [stream = streamWorld_](const Item& a, const Item& b) {
     if (!stream && a.mesh != b.mesh) return a.mesh < b.mesh;
     if (!stream && a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
