@@ -8,7 +8,9 @@
 # the game's memory over it is what its own code and data take.
 #   bench/compare_floor.sh [SECONDS] [DISPLAY]   defaults: 20-second runs on :117
 # BUILD_DIR names another build's folder (its eggspire, eggspire_floor and heap counter), so a
-# previous build can be measured in the same session.
+# previous build can be measured in the same session. FLOOR_HALVES="4 5" adds rows floor4, floor5:
+# the floor program drawing that many half-view triangles a frame, the fragments of a busy picture
+# at the cheapest shading.
 # Cores busy are CPU seconds over wall seconds; a program that cannot be held to 30 fps is also
 # shown scaled to 30 (its cores times 30 over its frame rate). Allocations a frame come from two
 # runs of different lengths, so start-up falls out: (count(long) - count(short)) / frames between.
@@ -44,6 +46,7 @@ command_for() {
       "--call 0.4:LevelManager.GameReady --call 0.5:LevelManager.GameStart" ;;
     floor) echo "$build/eggspire_floor $secs 30 540 960" ;;
     stack) echo "$build/eggspire_stack_floor $secs 30 540 960" ;;
+    floor*) echo "$build/eggspire_floor $secs 30 540 960 ${name#floor}" ;;
     neverball) echo "$peer" ;;
   esac
 }
@@ -96,6 +99,7 @@ peer=$(PATH=$PATH:/usr/games command -v neverball || true)
 names="game floor"
 # A previous build may have no stack floor.
 [ -x "$build/eggspire_stack_floor" ] && names="$names stack"
+for h in ${FLOOR_HALVES:-}; do names="$names floor$h"; done
 [ -n "$peer" ] && names="$names neverball"
 : >"$work/table"
 for name in $names; do measure "$name"; done

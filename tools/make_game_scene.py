@@ -25,10 +25,17 @@ CORE_RADIUS = 2.5
 OUTER_RADIUS = 5.5
 PIECE_HEIGHT = 5.0
 SEGMENT_DEG = 15.0
+# The cores of the stacked pieces are open tubes (nobody sees their ends, and a CPU rasterizer
+# would shade the ends hidden in the stack), each reaching a little into its neighbours: pieces
+# spawned a frame's movement apart leave no slit.
+CORE_HEIGHT = PIECE_HEIGHT + 0.2
+# The core's 24 flat sides stand this far from the axis: what it hides is judged from there.
+CORE_INNER_RADIUS = math.floor(CORE_RADIUS * math.cos(math.pi / 24) * 1000) / 1000.0
 
 
 def arc(name, start_deg, sweep_deg, height, material="Platform"):
-    """A platform arc: one mesh, and box colliders every SEGMENT_DEG along it."""
+    """A platform arc: one mesh (without the inner face, against the core), and box colliders
+    every SEGMENT_DEG along it."""
     centre = start_deg + sweep_deg / 2.0
     children = []
     n = max(1, int(round(sweep_deg / SEGMENT_DEG)))
@@ -44,7 +51,7 @@ def arc(name, start_deg, sweep_deg, height, material="Platform"):
                                          "size": [round(width, 4), 0.3, OUTER_RADIUS - CORE_RADIUS]}]})
     return {"name": name, "position": [0, height, 0], "rotation": [0, round(centre, 4), 0],
             "components": [{"type": "MeshRenderer",
-                            "mesh": "arc %g %g %g 0.3" % (CORE_RADIUS, OUTER_RADIUS, sweep_deg),
+                            "mesh": "ledge %g %g %g 0.3" % (CORE_RADIUS, OUTER_RADIUS, sweep_deg),
                             "material": material}],
             "children": children}
 
@@ -87,8 +94,9 @@ def piece(sweeps, coins=(), big=(), bad=()):
     bad: slots with a bad coin at their start, where an egg that rode off the slot before, one
     piece up, comes down; a jump from the slot before lands well past it."""
     children = [{"name": "Core", "position": [0, PIECE_HEIGHT / 2.0, 0],
-                 "components": [{"type": "MeshRenderer", "mesh": "cylinder %g %g" % (CORE_RADIUS, PIECE_HEIGHT),
-                                 "material": "Tower"}]}]
+                 "components": [{"type": "MeshRenderer", "mesh": "tube %g %g" % (CORE_RADIUS, CORE_HEIGHT),
+                                 "material": "Tower"},
+                                {"type": "Occluder", "radius": CORE_INNER_RADIUS, "height": CORE_HEIGHT}]}]
     slots = {0: START_SWEEP}
     for k, sweep in sweeps.items():
         room = SLOT_ENDS[k] - SLOT_ENDS[k - 1] - MIN_GAP if 1 <= k < len(SLOT_ENDS) else -1

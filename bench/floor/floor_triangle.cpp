@@ -1,12 +1,16 @@
 // The floor of the stack: SDL2 and a GLES 3 context drawing one triangle a frame, in a window
 // of the game's size, held to a frame rate. What the game costs above this is the game's own.
-//   eggspire_floor SECONDS [FPS] [WIDTH HEIGHT]
+//   eggspire_floor SECONDS [FPS] [WIDTH HEIGHT [HALVES]]
+// HALVES draws that many triangles each over half the view instead: a busier picture's fragments
+// at the cheapest shading, the floor of what shading them costs.
 #include <SDL.h>
 #include <SDL_opengles2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -56,6 +60,7 @@ int main(int argc, char** argv) {
   const int fps = argc > 2 ? std::atoi(argv[2]) : 30;
   const int width = argc > 4 ? std::atoi(argv[3]) : 540;
   const int height = argc > 4 ? std::atoi(argv[4]) : 960;
+  const int halves = argc > 5 ? std::max(0, std::atoi(argv[5])) : 0;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "eggspire_floor: %s\n", SDL_GetError());
     return 2;
@@ -88,12 +93,15 @@ int main(int argc, char** argv) {
 
   // The triangle's corners come from the vertex index: no buffer to fill.
   const GLuint program = gl.CreateProgram();
-  gl.AttachShader(program, shader(gl, GL_VERTEX_SHADER,
-                                  "#version 300 es\n"
-                                  "void main() {\n"
-                                  "  vec2 p = vec2(float(gl_VertexID == 1), float(gl_VertexID == 2));\n"
-                                  "  gl_Position = vec4(p - 0.5, 0.0, 1.0);\n"
-                                  "}\n"));
+  // Scaled by 4 about the view's middle, the triangle's long side runs through it: half the view.
+  const std::string vertex = std::string("#version 300 es\nconst float kScale = ") + (halves ? "4.0" : "1.0") +
+                             ";\n"
+                             "void main() {\n"
+                             "  int k = gl_VertexID % 3;\n"
+                             "  vec2 p = vec2(float(k == 1), float(k == 2));\n"
+                             "  gl_Position = vec4((p - 0.5) * kScale, 0.0, 1.0);\n"
+                             "}\n";
+  gl.AttachShader(program, shader(gl, GL_VERTEX_SHADER, vertex.c_str()));
   gl.AttachShader(program, shader(gl, GL_FRAGMENT_SHADER,
                                   "#version 300 es\n"
                                   "precision mediump float;\n"
@@ -119,7 +127,7 @@ int main(int argc, char** argv) {
     gl.ClearColor(0.1f, 0.1f, 0.2f, 1.f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     gl.UseProgram(program);
-    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3 * (halves ? halves : 1));
     SDL_GL_SwapWindow(window);
     if (frames++ == 0) std::fprintf(stderr, "first frame shown %ld ms after start\n", msSinceStart());
     next += std::chrono::duration_cast<Clock::duration>(period);

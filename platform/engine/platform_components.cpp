@@ -12,6 +12,7 @@
 #include "platform/render/material.hpp"
 #include "platform/render/material_tint_follow.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/render/occluder.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/ui/ui_click_sound.hpp"
 #include "platform/ui/ui_drag.hpp"
@@ -69,6 +70,7 @@ void registerPlatformComponents() {
   r.add<Camera>("Camera");
   r.add<ParticleSystem>("ParticleSystem");
   r.add<BlobShadow>("BlobShadow");
+  r.add<Occluder>("Occluder");
 }
 
 }  // namespace egg

@@ -29,12 +29,16 @@ bool loadGl(bool esContext, std::string* error) {
 }
 
 void uploadGrowing(GLuint buffer, const void* data, size_t bytes, size_t& capacity) {
-  gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+  uploadGrowing(GL_ARRAY_BUFFER, buffer, data, bytes, capacity);
+}
+
+void uploadGrowing(GLenum target, GLuint buffer, const void* data, size_t bytes, size_t& capacity) {
+  gl.BindBuffer(target, buffer);
   if (bytes > capacity) {
     capacity = std::max(bytes, capacity * 2);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+    gl.BufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
   }
-  if (bytes) gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+  if (bytes) gl.BufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
 std::string glErrorText() {

@@ -63,5 +63,7 @@ std::string glErrorText();
 // Binds `buffer` as the array buffer and fills it with `bytes` from `data`. Its store grows by
 // doubling and never shrinks, so a steady frame's stream of vertices reallocates nothing.
 void uploadGrowing(GLuint buffer, const void* data, size_t bytes, size_t& capacity);
+// The same for a buffer of another target (an element buffer: the vertex array bound keeps it).
+void uploadGrowing(GLenum target, GLuint buffer, const void* data, size_t bytes, size_t& capacity);
 
 }  // namespace egg

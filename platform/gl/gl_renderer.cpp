@@ -24,7 +24,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error, std::future<F
                  renderer.find("softpipe") != std::string_view::npos ||
                  renderer.find("SwiftShader") != std::string_view::npos ||
                  renderer.find("Software Rasterizer") != std::string_view::npos;
-  r->scene_.setSkyGradient(!r->software_);
+  r->setSoftwarePath(r->software_);
   if (std::string e = glErrorText(); !e.empty()) {
     if (error) *error = "setting up the renderer: " + e;
     return nullptr;
@@ -33,6 +33,13 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error, std::future<F
 }
 
 GlRenderer::~GlRenderer() { releaseTarget(); }
+
+void GlRenderer::setSoftwarePath(bool on) {
+  softwarePath_ = on;
+  scene_.setSkyGradient(!on);
+  scene_.setVertexLighting(on);
+  scene_.setStreamWorld(on);
+}
 
 void GlRenderer::releaseTarget() {
   if (!gl.DeleteFramebuffers) return;
@@ -99,8 +106,9 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   if (RenderWorld* world = scene.services().find<RenderWorld>()) world->setAspect(Camera::kPortraitAspect);
 
   const int samples = std::clamp(q.appliedMsaaSamples(), 1, std::max(1, std::min(gl.maxSamples, sampleLimit_)));
-  const int sw = std::max(1, static_cast<int>(std::lround(view.width * level.renderScale)));
-  const int sh = std::max(1, static_cast<int>(std::lround(view.height * level.renderScale)));
+  const float scale = softwarePath_ ? 1.f : level.renderScale;
+  const int sw = std::max(1, static_cast<int>(std::lround(view.width * scale)));
+  const int sh = std::max(1, static_cast<int>(std::lround(view.height * scale)));
   const bool direct = (samples <= 1 && sw == view.width && sh == view.height) || !prepareTarget(sw, sh, samples);
 
   // The bars beside (or above and below) the portrait view.
@@ -159,8 +167,10 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
 
   const SceneRenderer::Stats s = sceneShows ? scene_.stats() : SceneRenderer::Stats{};
   stats_.meshes = s.meshes;
+  stats_.draws = s.draws;
   stats_.particles = s.particles;
   stats_.culled = s.culled;
+  stats_.occluded = s.occluded;
   stats_.shadows = s.shadows;
   stats_.uiQuads = ui_.quadsDrawn();
   ++framesDrawn_;

@@ -23,7 +23,8 @@ struct InputState;
 class GlRenderer {
 public:
   struct Stats {
-    int meshes = 0, particles = 0, culled = 0, uiQuads = 0, shadows = 0;
+    int meshes = 0, particles = 0, culled = 0, uiQuads = 0, shadows = 0, occluded = 0;
+    int draws = 0;  // draw calls of the world's meshes
     int sceneWidth = 0, sceneHeight = 0, samples = 1;
   };
 
@@ -44,6 +45,14 @@ public:
   // The sky gradient behind the world; off by default on a CPU rasterizer, which would shade
   // it over the whole view (see SceneRenderer::setSkyGradient).
   void setSkyGradient(bool on) { scene_.setSkyGradient(on); }
+  // The world drawn as one stream of triangles moved on the CPU, or instanced; streamed by
+  // default on a CPU rasterizer (see SceneRenderer::setStreamWorld).
+  void setStreamWorld(bool on) { scene_.setStreamWorld(on); }
+  // The drawing for a CPU rasterizer, on by default there: lighting per vertex, the plain sky,
+  // and the scene never drawn smaller than the view, whose upscaling would shade a whole view
+  // of fragments to save fewer. Off, the quality level's render scale is followed.
+  void setSoftwarePath(bool on);
+  bool softwarePath() const { return softwarePath_; }
   // Draws into the default framebuffer of a drawable area of this size; returns the view used.
   Viewport draw(const Scene& scene, const InputState& input, int drawableWidth, int drawableHeight);
   // The view of the frame just drawn, read back before the swap.
@@ -65,6 +74,7 @@ private:
   Viewport lastView_;
   int sampleLimit_ = 64;
   bool software_ = false;
+  bool softwarePath_ = false;
   int framesDrawn_ = 0;
   Stats stats_;
   // Offscreen scene target: multisampled buffers resolved into a single-sampled one, or just the

@@ -49,6 +49,8 @@ const GpuMesh& MeshCache::get(const MeshSpec& meshSpec) {
   gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
   gl.BindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(data.indices.size());
+  m.vertices = std::move(v);
+  m.indices = data.indices;
   return meshes_.emplace(meshSpec, m).first->second;
 }
 

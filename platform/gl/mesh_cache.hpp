@@ -1,5 +1,6 @@
 #pragma once
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gl/gl_api.hpp"
 #include "platform/render/mesh_builder.hpp"
@@ -7,8 +8,12 @@
 namespace egg {
 
 struct GpuMesh {
+  static constexpr size_t kFloatsPerVertex = 8;  // position, normal, uv
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  // What the buffers hold, for copies moved into the world on the CPU.
+  std::vector<float> vertices;
+  std::vector<uint32_t> indices;
 };
 
 // Vertex and index buffers of every shape drawn so far, built once per distinct MeshSpec: a tower

@@ -14,6 +14,7 @@
 #include "platform/render/blob_shadow.hpp"
 #include "platform/render/bounds.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/render/occluder.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/render/pattern_library.hpp"
 #include "platform/render/render_world.hpp"
@@ -22,66 +23,6 @@
 namespace egg {
 
 namespace {
-
-constexpr const char* kLitVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in mat4 aModel;
-layout(location = 7) in vec3 aNormalCol0;
-layout(location = 8) in vec3 aNormalCol1;
-layout(location = 9) in vec3 aNormalCol2;
-layout(location = 10) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec2 vUv;
-flat out vec4 vColor;
-void main() {
-  vec4 w = aModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(aNormalCol0, aNormalCol1, aNormalCol2) * aNormal;
-  vUv = aUv;
-  vColor = aColor;
-  gl_Position = uViewProj * w;
-}
-)";
-
-constexpr const char* kLitFragment = R"(
-in vec3 vNormal;
-in vec3 vWorld;
-in vec2 vUv;
-flat in vec4 vColor;
-uniform vec3 uLightDir;
-uniform vec3 uEye;
-uniform sampler2D uTex;
-uniform float uTextured;
-uniform vec3 uSkyTop;
-uniform vec3 uSkyBottom;
-uniform vec2 uRows;
-uniform vec2 uFogRange;
-out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal);
-  vec3 toEye = uEye - vWorld;
-  float dist = length(toEye);
-  vec3 v = toEye / max(dist, 1e-4);
-  vec3 base = vColor.rgb;
-  if (uTextured > 0.5) base *= texture(uTex, vUv).rgb;
-  float diff = max(dot(n, uLightDir), 0.0);
-  // Sky above, a darker bounce from below.
-  vec3 ambient = mix(vec3(0.26, 0.24, 0.28), vec3(0.50, 0.53, 0.60), n.y * 0.5 + 0.5);
-  // What lies well below the eye sits deeper in the tower's shade.
-  float depthShade = mix(0.6, 1.0, smoothstep(uEye.y - 22.0, uEye.y - 4.0, vWorld.y));
-  float specular = pow(max(dot(n, normalize(uLightDir + v)), 0.0), 40.0) * 0.16;
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.28;
-  vec3 c = (base * (ambient + diff * vec3(0.60, 0.58, 0.54)) + vec3(specular) + rim * mix(base, vec3(1.0), 0.5)) *
-           depthShade;
-  float fog = clamp((dist - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 0.65);
-  vec3 sky = mix(uSkyBottom, uSkyTop, clamp((gl_FragCoord.y - uRows.x) * uRows.y, 0.0, 1.0));
-  fragColor = vec4(mix(min(c, vec3(1.0)), sky, fog), vColor.a);
-}
-)";
 
 constexpr const char* kParticleVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -198,7 +139,9 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::init(std::string* error) {
-  if (!lit_.build("lit", kLitVertex, kLitFragment, error)) return false;
+  for (LitProgram::Kind k :
+       {LitProgram::Kind::PerPixel, LitProgram::Kind::PerVertexTextured, LitProgram::Kind::PerVertexPlain})
+    if (!lit_[static_cast<int>(k)].build(k, error)) return false;
   if (!particle_.build("particle", kParticleVertex, kParticleFragment, error)) return false;
   if (!shadow_.build("shadow", kParticleVertex, kShadowFragment, error)) return false;
   uSViewProj_ = shadow_.uniform("uViewProj");
@@ -207,16 +150,8 @@ bool SceneRenderer::init(std::string* error) {
   uSkyBottomS_ = sky_.uniform("uSkyBottom");
   uRowsS_ = sky_.uniform("uRows");
   gl.GenVertexArrays(1, &skyVao_);
-  uViewProj_ = lit_.uniform("uViewProj");
   gl.GenBuffers(1, &instanceVbo_);
-  uLight_ = lit_.uniform("uLightDir");
-  uEye_ = lit_.uniform("uEye");
-  uTex_ = lit_.uniform("uTex");
-  uTextured_ = lit_.uniform("uTextured");
-  uSkyTop_ = lit_.uniform("uSkyTop");
-  uSkyBottom_ = lit_.uniform("uSkyBottom");
-  uRows_ = lit_.uniform("uRows");
-  uFogRange_ = lit_.uniform("uFogRange");
+  stream_.init();
   uPViewProj_ = particle_.uniform("uViewProj");
   gl.GenVertexArrays(1, &particleVao_);
   gl.GenBuffers(1, &particleVbo_);
@@ -282,9 +217,7 @@ void SceneRenderer::drawBatch(const Item& item, size_t first, size_t count) {
   const GpuMesh& mesh = *item.mesh;
   // A mirroring scale turns the winding around.
   gl.FrontFace(item.mirrored ? GL_CCW : GL_CW);
-  GLuint tex = r.drawnMaterial().texture.empty() ? 0 : texture(r.drawnMaterial().texture);
-  gl.Uniform1f(uTextured_, tex ? 1.f : 0.f);
-  if (tex) gl.BindTexture(GL_TEXTURE_2D, tex);
+  bindTexture(r);
   gl.BindVertexArray(mesh.vao);
   gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const GLsizei stride = sizeof(Instance);
@@ -308,6 +241,49 @@ void SceneRenderer::drawBatch(const Item& item, size_t first, size_t count) {
   gl.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
   stats_.meshes += static_cast<int>(count);
   ++stats_.draws;
+}
+
+void SceneRenderer::bindTexture(const MeshRenderer& r) {
+  GLuint tex = r.drawnMaterial().texture.empty() ? 0 : texture(r.drawnMaterial().texture);
+  useLit(tex != 0);
+  if (tex) gl.BindTexture(GL_TEXTURE_2D, tex);
+}
+
+// The opaque items, then the blended ones, into the stream: consecutive items with one texture
+// make one run.
+void SceneRenderer::streamItems(const glm::mat4& viewProj) {
+  stream_.clear();
+  streamRuns_.clear();
+  auto add = [this, &viewProj](const std::vector<Item>& items) {
+    for (size_t i = 0; i < items.size();) {
+      const GLsizei first = stream_.indexCount();
+      const std::string& texture = items[i].renderer->drawnMaterial().texture;
+      size_t j = i;
+      for (; j < items.size() && items[j].renderer->drawnMaterial().texture == texture; ++j)
+        stream_.add(*items[j].mesh, items[j].model, items[j].renderer->drawnMaterial().color(), viewProj);
+      streamRuns_.push_back({items[i].renderer, first, stream_.indexCount() - first, static_cast<int>(j - i)});
+      i = j;
+    }
+  };
+  add(opaque_);
+  opaqueStreamRuns_ = streamRuns_.size();
+  add(blended_);
+  stream_.upload();
+}
+
+void SceneRenderer::drawStreamRuns(size_t from, size_t to) {
+  if (from >= to) return;
+  gl.FrontFace(GL_CW);
+  stream_.bind();
+  for (size_t i = from; i < to; ++i) {
+    const StreamRun& run = streamRuns_[i];
+    stats_.meshes += run.items;
+    if (run.count == 0) continue;  // every triangle turned away or out of view
+    bindTexture(*run.renderer);
+    gl.DrawElements(GL_TRIANGLES, run.count, GL_UNSIGNED_INT,
+                    reinterpret_cast<const void*>(static_cast<size_t>(run.first) * sizeof(uint32_t)));
+    ++stats_.draws;
+  }
 }
 
 // Consecutive items that can share a draw get one.
@@ -346,20 +322,29 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   opaque_.clear();
   blended_.clear();
   shadows_.clear();
+  occlusion_.reset(eye, world->occluders());
   for (Renderer* r : world->renderers()) {
     if (!r->alive() || !r->isActiveAndEnabled()) continue;
     auto* mr = dynamic_cast<MeshRenderer*>(r);
     if (!mr) {
       if (auto* shadow = dynamic_cast<BlobShadow*>(r); shadow && shadow->shown()) {
-        if (frustum.intersects(shadow->worldBounds()))
-          shadows_.push_back(shadow);
-        else
+        if (!frustum.intersects(shadow->worldBounds()))
           ++stats_.culled;
+        else if (occlusion_.hides(shadow->worldBounds()))
+          ++stats_.occluded;
+        else
+          shadows_.push_back(shadow);
       }
       continue;
     }
-    if (!frustum.intersects(mr->worldBounds())) {
+    const Bounds bounds = mr->worldBounds();
+    if (!frustum.intersects(bounds)) {
       ++stats_.culled;
+      continue;
+    }
+    // A CPU rasterizer shades every pixel a mesh covers, depth test or not.
+    if (occlusion_.hides(bounds)) {
+      ++stats_.occluded;
       continue;
     }
     Item item{mr, mr->transform().worldMatrix(), 0.f};
@@ -378,44 +363,50 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   gl.Enable(GL_CULL_FACE);
   gl.CullFace(GL_BACK);
   gl.Disable(GL_BLEND);
-  lit_.use();
-  gl.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
   const vec3 light = keyLight(*cam);
-  gl.Uniform3f(uLight_, light.x, light.y, light.z);
-  gl.Uniform3f(uEye_, eye.x, eye.y, eye.z);
-  gl.Uniform3f(uSkyTop_, sky.top.r, sky.top.g, sky.top.b);
-  gl.Uniform3f(uSkyBottom_, sky.bottom.r, sky.bottom.g, sky.bottom.b);
-  gl.Uniform2f(uRows_, static_cast<float>(rows[1]), 1.f / static_cast<float>(std::max(rows[3], 1)));
-  gl.Uniform2f(uFogRange_, 30.f, 160.f);
-  gl.Uniform1i(uTex_, 0);
+  const vec2 rowsOfView(static_cast<float>(rows[1]), 1.f / static_cast<float>(std::max(rows[3], 1)));
+  for (const LitProgram* p : litInPath()) {
+    p->use();
+    p->setView(viewProj, light, eye);
+    p->setSky(sky, rowsOfView, vec2(30.f, 160.f));
+  }
+  litInUse_ = nullptr;
   gl.ActiveTexture(GL_TEXTURE0);
   // One draw per mesh, texture and winding, each of its copies an instance: the driver sets up
-  // a draw a few dozen times a frame less. Within a mesh, nearest first, so that what stands
-  // behind fails the depth test before it is shaded.
-  std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
-    if (a.mesh != b.mesh) return a.mesh < b.mesh;
-    if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+  // a draw a few dozen times a frame less; streamed, one per texture. Within a draw, nearest
+  // first, so that what stands behind fails the depth test before it is shaded.
+  std::sort(opaque_.begin(), opaque_.end(), [stream = streamWorld_](const Item& a, const Item& b) {
+    if (!stream && a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (!stream && a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
     const std::string& ta = a.renderer->drawnMaterial().texture;
     const std::string& tb = b.renderer->drawnMaterial().texture;
     if (ta != tb) return ta < tb;
     return a.depth < b.depth;
   });
   std::sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
-  instances_.clear();
-  for (const Item& it : opaque_) addInstance(it);
-  for (const Item& it : blended_) addInstance(it);
-  uploadInstances();
-  drawItems(opaque_, 0);
+  if (streamWorld_) {
+    streamItems(viewProj);
+    drawStreamRuns(0, opaqueStreamRuns_);
+  } else {
+    instances_.clear();
+    for (const Item& it : opaque_) addInstance(it);
+    for (const Item& it : blended_) addInstance(it);
+    uploadInstances();
+    drawItems(opaque_, 0);
+  }
   gl.FrontFace(GL_CW);
   if (skyGradient_) drawSky(sky, rows);
   if (!shadows_.empty()) drawShadows(viewProj);
-  lit_.use();
+  litInUse_ = nullptr;
 
   if (!blended_.empty()) {
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.DepthMask(GL_FALSE);
-    drawItems(blended_, opaque_.size());
+    if (streamWorld_)
+      drawStreamRuns(opaqueStreamRuns_, streamRuns_.size());
+    else
+      drawItems(blended_, opaque_.size());
     gl.DepthMask(GL_TRUE);
   }
   gl.FrontFace(GL_CW);
@@ -444,18 +435,15 @@ void SceneRenderer::drawOnCanvas(const std::vector<UiModelPart>& parts) {
   gl.DepthFunc(GL_LEQUAL);
   gl.Disable(GL_CULL_FACE);
   gl.Disable(GL_BLEND);
-  lit_.use();
   const glm::mat4 viewProj = glm::ortho(0.f, 1080.f, 0.f, 1920.f, -4000.f, 4000.f);
-  gl.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
   const vec3 light = glm::normalize(vec3(-0.35f, 0.8f, 0.6f));
-  gl.Uniform3f(uLight_, light.x, light.y, light.z);
-  // The eye level with the canvas's foot: the world's shade below the eye stays out of the UI.
-  gl.Uniform3f(uEye_, 540.f, 0.f, 100000.f);
-  gl.Uniform3f(uSkyTop_, 0.f, 0.f, 0.f);
-  gl.Uniform3f(uSkyBottom_, 0.f, 0.f, 0.f);
-  gl.Uniform2f(uRows_, 0.f, 1.f);
-  gl.Uniform2f(uFogRange_, 1e9f, 2e9f);
-  gl.Uniform1i(uTex_, 0);
+  for (const LitProgram* p : litInPath()) {
+    p->use();
+    // The eye level with the canvas's foot: the world's shade below the eye stays out of the UI.
+    p->setView(viewProj, light, vec3(540.f, 0.f, 100000.f));
+    p->setSky(SkyGradient{vec3(0.f), vec3(0.f)}, vec2(0.f, 1.f), vec2(1e9f, 2e9f));
+  }
+  litInUse_ = nullptr;
   gl.ActiveTexture(GL_TEXTURE0);
   instances_.clear();
   for (const Item& it : opaque_) addInstance(it);
@@ -464,6 +452,22 @@ void SceneRenderer::drawOnCanvas(const std::vector<UiModelPart>& parts) {
   gl.FrontFace(GL_CW);
   gl.BindVertexArray(0);
   gl.Disable(GL_DEPTH_TEST);
+}
+
+std::span<const LitProgram* const> SceneRenderer::litInPath() const {
+  const std::span<const LitProgram* const> all(litByKind_);
+  return vertexLighting_ ? all.subspan(1) : all.first(1);
+}
+
+void SceneRenderer::useLit(bool textured) {
+  const LitProgram* p = !vertexLighting_ ? &lit_[static_cast<int>(LitProgram::Kind::PerPixel)]
+                        : textured       ? &lit_[static_cast<int>(LitProgram::Kind::PerVertexTextured)]
+                                         : &lit_[static_cast<int>(LitProgram::Kind::PerVertexPlain)];
+  if (p != litInUse_) {
+    p->use();
+    litInUse_ = p;
+  }
+  p->setTextured(textured);
 }
 
 void SceneRenderer::warmUp() {
@@ -491,20 +495,23 @@ void SceneRenderer::warmUp() {
   const glm::mat4 identity(1.f);
   const glm::mat3 normal(1.f);
   attribs({3, 3, 2});
-  lit_.use();
-  gl.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(identity));
-  gl.Uniform1f(uTextured_, 0.f);
-  gl.Uniform1i(uTex_, 0);
-  gl.Enable(GL_DEPTH_TEST);
-  gl.DepthFunc(GL_LEQUAL);
-  gl.Enable(GL_CULL_FACE);
-  gl.CullFace(GL_BACK);
-  gl.Disable(GL_BLEND);
-  gl.DrawArrays(GL_TRIANGLES, 0, 3);
-  gl.Enable(GL_BLEND);
-  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl.DepthMask(GL_FALSE);
-  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  for (const LitProgram* p : litInPath()) {
+    p->use();
+    p->setView(identity, vec3(0.f, 1.f, 0.f), vec3(0.f));
+    p->setTextured(false);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.Enable(GL_CULL_FACE);
+    gl.CullFace(GL_BACK);
+    gl.Disable(GL_BLEND);
+    gl.DepthMask(GL_TRUE);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DepthMask(GL_FALSE);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  litInUse_ = nullptr;
 
   attribs({3, 2, 4});
   particle_.use();

@@ -1,13 +1,17 @@
 #pragma once
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
 
+#include "platform/gl/lit_program.hpp"
 #include "platform/gl/mesh_cache.hpp"
 #include "platform/gl/shader.hpp"
+#include "platform/gl/world_stream.hpp"
+#include "platform/render/occluder.hpp"
 #include "platform/ui/ui_model.hpp"
 
 namespace egg {
@@ -27,8 +31,9 @@ class SceneRenderer {
 public:
   struct Stats {
     int meshes = 0, particles = 0, culled = 0;
-    int draws = 0;    // draw calls of meshes: one per run of copies that share a mesh
-    int shadows = 0;  // blob shadows drawn
+    int draws = 0;     // draw calls of meshes: one per run of copies that share a mesh
+    int shadows = 0;   // blob shadows drawn
+    int occluded = 0;  // meshes and shadows in view but wholly behind an occluder
   };
 
   bool init(std::string* error);
@@ -49,6 +54,14 @@ public:
   // screen of fragments.
   void setSkyGradient(bool on) { skyGradient_ = on; }
   bool skyGradient() const { return skyGradient_; }
+  // The world's meshes moved into the world on the CPU and drawn as one stream, a draw per run
+  // of a texture, instead of a draw per mesh with its copies as instances: where the vertex
+  // stage runs on the CPU, each instance costs the driver a pass and a heap block of its own.
+  void setStreamWorld(bool on) { streamWorld_ = on; }
+  // Meshes lit per vertex instead of per pixel: for a CPU rasterizer, which pays for every
+  // pixel's shading and little for a vertex's.
+  void setVertexLighting(bool on) { vertexLighting_ = on; }
+  bool vertexLighting() const { return vertexLighting_; }
 
   // Procedural pictures a material may name in "texture" (the built-in few and the patterns of
   // PatternLibrary); others draw untextured.
@@ -73,17 +86,26 @@ private:
   void uploadInstances();
   void drawBatch(const Item& item, size_t first, size_t count);
   void drawItems(const std::vector<Item>& items, size_t firstInstance);
+  void streamItems(const glm::mat4& viewProj);
+  void drawStreamRuns(size_t from, size_t to);
+  void bindTexture(const MeshRenderer& r);
   void drawParticles(const Scene& scene, const glm::mat4& view, int budget);
   void drawSky(const SkyGradient& sky, const GLint viewport[4]);
   void drawShadows(const glm::mat4& viewProj);
   GLuint texture(const std::string& name);
+  // The lit programs of the path in use, and the one a batch draws with.
+  std::span<const LitProgram* const> litInPath() const;
+  void useLit(bool textured);
 
-  ShaderProgram lit_, particle_, shadow_, sky_;
+  LitProgram lit_[3];  // by LitProgram::Kind
+  const LitProgram* const litByKind_[3] = {&lit_[0], &lit_[1], &lit_[2]};
+  const LitProgram* litInUse_ = nullptr;
+  bool vertexLighting_ = false;
+  ShaderProgram particle_, shadow_, sky_;
   GLint uSkyTopS_ = -1, uSkyBottomS_ = -1, uRowsS_ = -1;
   GLuint skyVao_ = 0;
   bool skyGradient_ = true;
-  GLint uViewProj_ = -1, uLight_ = -1, uEye_ = -1, uTex_ = -1, uTextured_ = -1, uSkyTop_ = -1, uSkyBottom_ = -1,
-        uRows_ = -1, uFogRange_ = -1, uPViewProj_ = -1, uSViewProj_ = -1;
+  GLint uPViewProj_ = -1, uSViewProj_ = -1;
   MeshCache meshes_;
   GLuint particleVao_ = 0, particleVbo_ = 0;
   size_t particleCapacity_ = 0;
@@ -91,10 +113,21 @@ private:
   std::set<std::string, std::less<>> reportedTextures_;
   std::vector<Item> opaque_, blended_;
   std::vector<const BlobShadow*> shadows_;
+  OcclusionView occlusion_;
   std::vector<float> shadowVerts_;
   std::vector<Instance> instances_;
   GLuint instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;
+  struct StreamRun {
+    const MeshRenderer* renderer;  // whose texture the run's items share
+    GLsizei first;                 // indices into the stream
+    GLsizei count;
+    int items;
+  };
+  bool streamWorld_ = false;
+  WorldStream stream_;
+  std::vector<StreamRun> streamRuns_;
+  size_t opaqueStreamRuns_ = 0;
   std::vector<float> particleVerts_;
   Stats stats_;
 

@@ -32,12 +32,15 @@ constexpr ShapeInfo kShapes[] = {
     {MeshShape::Disc, "disc", 2, {0.5f, 0.1f, 0, 0}, {"radius", "thickness", "", ""}},
     {MeshShape::Cone, "cone", 2, {0.5f, 1, 0, 0}, {"radius", "height", "", ""}},
     {MeshShape::Star, "star", 4, {0.5f, 0.35f, 8, 0.1f}, {"outerRadius", "innerRadius", "points", "thickness"}},
+    {MeshShape::Tube, "tube", 2, {0.5f, 1, 0, 0}, {"radius", "height", "", ""}},
+    {MeshShape::Ledge, "ledge", 4, {2.5f, 5.5f, 45, 0.3f}, {"innerRadius", "outerRadius", "sweepDegrees", "thickness"}},
 };
 
 const ShapeInfo& info(MeshShape s) { return kShapes[static_cast<int>(s)]; }
 
 bool isRound(MeshShape s) {
-  return s != MeshShape::Cube && s != MeshShape::Quad && s != MeshShape::Arc && s != MeshShape::Star;
+  return s != MeshShape::Cube && s != MeshShape::Quad && s != MeshShape::Arc && s != MeshShape::Ledge &&
+         s != MeshShape::Star;
 }
 
 std::string shapeList() {
@@ -51,6 +54,7 @@ const char* sizeFault(const MeshSpec& s) {
   const float* p = s.p;
   switch (s.shape) {
     case MeshShape::Arc:
+    case MeshShape::Ledge:
       if (p[0] < 0) return "innerRadius must not be negative";
       if (p[1] <= p[0]) return "outerRadius must be greater than innerRadius";
       if (p[2] <= 0 || p[2] > 360) return "sweepDegrees must be above 0 and at most 360";
@@ -150,12 +154,13 @@ void buildSphere(MeshData& m, float radius, int segs) {
   lathe(m, pts.data(), pts.size(), 0, 2 * kPi, segs);
 }
 
-void buildCylinder(MeshData& m, float radius, float height, int segs) {
+void buildCylinder(MeshData& m, float radius, float height, int segs, bool ends = true) {
   const float h = height * 0.5f;
   const ProfilePoint side[] = {{radius, -h, 1, 0}, {radius, h, 1, 0}};
   const ProfilePoint top[] = {{radius, h, 0, 1}, {0, h, 0, 1}};
   const ProfilePoint bottom[] = {{0, -h, 0, -1}, {radius, -h, 0, -1}};
   lathe(m, side, 2, 0, 2 * kPi, segs);
+  if (!ends) return;
   lathe(m, top, 2, 0, 2 * kPi, segs);
   lathe(m, bottom, 2, 0, 2 * kPi, segs);
 }
@@ -226,7 +231,7 @@ void buildRounded(MeshData& m, float radius, float lowerAxis, float upperAxis, f
   lathe(m, pts.data(), pts.size(), 0, 2 * kPi, segs);
 }
 
-void buildArc(MeshData& m, float ri, float ro, float sweepDeg, float thick, int segs) {
+void buildArc(MeshData& m, float ri, float ro, float sweepDeg, float thick, int segs, bool innerFace = true) {
   const float a1 = sweepDeg * kPi / 360.f, a0 = -a1, h = thick * 0.5f;
   const ProfilePoint outer[] = {{ro, -h, 1, 0}, {ro, h, 1, 0}};
   const ProfilePoint top[] = {{ro, h, 0, 1}, {ri, h, 0, 1}};
@@ -234,7 +239,7 @@ void buildArc(MeshData& m, float ri, float ro, float sweepDeg, float thick, int 
   const ProfilePoint bottom[] = {{ri, -h, 0, -1}, {ro, -h, 0, -1}};
   lathe(m, outer, 2, a0, a1, segs);
   lathe(m, top, 2, a0, a1, segs);
-  if (ri > 0) lathe(m, inner, 2, a0, a1, segs);
+  if (ri > 0 && innerFace) lathe(m, inner, 2, a0, a1, segs);
   lathe(m, bottom, 2, a0, a1, segs);
   if (sweepDeg >= 360) return;  // a full ring has no ends
   for (float a : {a0, a1}) {
@@ -326,7 +331,7 @@ std::optional<MeshSpec> parseMeshSpec(std::string_view text, int segments, std::
 }
 
 int meshSegments(const MeshSpec& s) {
-  if (s.shape == MeshShape::Arc) {
+  if (s.shape == MeshShape::Arc || s.shape == MeshShape::Ledge) {
     if (s.segments > 0) return s.segments;
     const int n = static_cast<int>(std::ceil(s.p[2] / 5.f));
     return std::max(2, n + (n % 2));  // even, so the middle of the sweep is a vertex
@@ -344,6 +349,7 @@ MeshData buildMesh(const MeshSpec& s) {
     case MeshShape::Cube: buildCube(m, vec3(p[0], p[1], p[2])); break;
     case MeshShape::Sphere: buildSphere(m, p[0], segs); break;
     case MeshShape::Cylinder: buildCylinder(m, p[0], p[1], segs); break;
+    case MeshShape::Tube: buildCylinder(m, p[0], p[1], segs, false); break;
     case MeshShape::Capsule: {
       const float half = std::max(p[1] * 0.5f, p[0]);
       buildRounded(m, p[0], p[0], p[0], -(half - p[0]), half - p[0], segs);
@@ -355,6 +361,7 @@ MeshData buildMesh(const MeshSpec& s) {
       break;
     }
     case MeshShape::Arc: buildArc(m, p[0], p[1], p[2], p[3], segs); break;
+    case MeshShape::Ledge: buildArc(m, p[0], p[1], p[2], p[3], segs, false); break;
     case MeshShape::Cone: buildCone(m, p[0], p[1], segs); break;
     case MeshShape::Star: buildStar(m, p[0], p[1], static_cast<int>(p[2]), p[3]); break;
     case MeshShape::Quad: {
@@ -379,10 +386,12 @@ Bounds meshBounds(const MeshSpec& s) {
   switch (s.shape) {
     case MeshShape::Cube: return Bounds::around(vec3(0.f), vec3(p[0], p[1], p[2]) * 0.5f);
     case MeshShape::Sphere: return Bounds::around(vec3(0.f), vec3(p[0]));
-    case MeshShape::Cylinder: return Bounds::around(vec3(0.f), vec3(p[0], p[1] * 0.5f, p[0]));
+    case MeshShape::Cylinder:
+    case MeshShape::Tube: return Bounds::around(vec3(0.f), vec3(p[0], p[1] * 0.5f, p[0]));
     case MeshShape::Capsule: return Bounds::around(vec3(0.f), vec3(p[0], std::max(p[1] * 0.5f, p[0]), p[0]));
     case MeshShape::Ovoid: return Bounds::around(vec3(0.f), vec3(p[0], p[1] * 0.5f, p[0]));
-    case MeshShape::Arc: return arcBounds(p[0], p[1], p[2], p[3], meshSegments(s));
+    case MeshShape::Arc:
+    case MeshShape::Ledge: return arcBounds(p[0], p[1], p[2], p[3], meshSegments(s));
     case MeshShape::Quad: return Bounds::around(vec3(0.f), vec3(p[0] * 0.5f, p[1] * 0.5f, 0));
     case MeshShape::Disc: return Bounds::around(vec3(0.f), vec3(p[0], p[0], p[1] * 0.5f));
     case MeshShape::Cone: return Bounds::around(vec3(0.f), vec3(p[0], p[1] * 0.5f, p[0]));

@@ -12,7 +12,7 @@ namespace egg {
 
 // The game's shapes are all procedural: a renderer names one with its sizes and the drawing code
 // builds the vertices from that name.
-enum class MeshShape { Cube, Sphere, Cylinder, Capsule, Ovoid, Arc, Quad, Disc, Cone, Star };
+enum class MeshShape { Cube, Sphere, Cylinder, Capsule, Ovoid, Arc, Quad, Disc, Cone, Star, Tube, Ledge };
 
 // Sizes by shape, in the order they are written after the name ("arc 2.5 5.5 45 0.3"); a size
 // left out takes the default shown.
@@ -29,6 +29,10 @@ enum class MeshShape { Cube, Sphere, Cylinder, Capsule, Ovoid, Arc, Quad, Disc, 
 //   cone      radius 0.5, height 1              (axis y, centred, the point at +y)
 //   star      outerRadius 0.5, innerRadius 0.35, points 8, thickness 0.1
 //             (a flat star facing along z like a disc, its first point at +y)
+//   tube      radius 0.5, height 1              (a cylinder's side alone, open at both ends: for
+//                                                stacked ones, whose ends nobody sees)
+//   ledge     as arc, without the inner face     (a platform whose inner side rests against a
+//                                                wall as wide, and is never seen)
 struct MeshSpec {
   MeshShape shape = MeshShape::Cube;
   float p[4] = {0, 0, 0, 0};  // sizes in the order above, defaults filled in

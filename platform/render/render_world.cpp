@@ -3,6 +3,7 @@
 #include "platform/core/component_registry.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/core/scene.hpp"
+#include "platform/render/occluder.hpp"
 
 namespace egg {
 
@@ -39,6 +40,7 @@ RenderWorld::RenderWorld(Scene& scene) : scene_(scene) {
       if (!c->isActiveAndEnabled() || !c->created()) continue;
       if (auto* r = dynamic_cast<Renderer*>(c.get())) add(*r);
       if (auto* cam = dynamic_cast<Camera*>(c.get())) add(*cam);
+      if (auto* o = dynamic_cast<Occluder*>(c.get())) add(*o);
     }
   }
 }
@@ -46,6 +48,7 @@ RenderWorld::RenderWorld(Scene& scene) : scene_(scene) {
 RenderWorld::~RenderWorld() {
   for (Renderer* r : renderers_) r->slot_ = -1;
   for (Camera* c : cameras_) c->slot_ = -1;
+  for (Occluder* o : occluders_) o->slot_ = -1;
   scene_.services().withdraw(this);
 }
 
@@ -60,6 +63,8 @@ void RenderWorld::remove(Renderer& r) {
 void RenderWorld::add(Camera& c) { addTo(cameras_, c); }
 // Cameras keep their order: a depth tie goes to the one enabled first.
 void RenderWorld::remove(Camera& c) { removeFrom(cameras_, c, true); }
+void RenderWorld::add(Occluder& o) { addTo(occluders_, o); }
+void RenderWorld::remove(Occluder& o) { removeFrom(occluders_, o, false); }
 
 Camera* RenderWorld::activeCamera() const {
   Camera* best = nullptr;

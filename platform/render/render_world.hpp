@@ -9,6 +9,7 @@
 namespace egg {
 
 class Scene;
+class Occluder;
 
 // What is seen: the enabled cameras and renderers of active objects, the material library, and
 // the visibility pass after the late-frame hooks. The same pass runs headless and windowed;
@@ -39,12 +40,16 @@ public:
   // destroyed this frame stay until its end, so check alive().
   const std::vector<Renderer*>& renderers() const { return renderers_; }
   const std::vector<Camera*>& cameras() const { return cameras_; }
+  // Registered occluders, as the renderers (check alive()).
+  const std::vector<Occluder*>& occluders() const { return occluders_; }
 
   // Called by the components as they are enabled and disabled.
   void add(Renderer& r);
   void remove(Renderer& r);
   void add(Camera& c);
   void remove(Camera& c);
+  void add(Occluder& o);
+  void remove(Occluder& o);
 
 private:
   template <class T>
@@ -56,6 +61,7 @@ private:
   MaterialLibrary materials_;
   std::vector<Renderer*> renderers_;
   std::vector<Camera*> cameras_;
+  std::vector<Occluder*> occluders_;
   std::vector<ObjectRef> goneInvisible_;  // reused each frame
   // The registered renderers whose objects hold a component with a became-invisible hook (dead or
   // alive), in registration order: only they can be watched, so the pass walks them alone.

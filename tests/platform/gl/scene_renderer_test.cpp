@@ -13,6 +13,7 @@
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/render/blob_shadow.hpp"
 #include "platform/render/mesh_renderer.hpp"
+#include "platform/render/occluder.hpp"
 #include "platform/render/particle_system.hpp"
 #include "platform/render/render_world.hpp"
 #include "platform/render/sky_gradient.hpp"
@@ -31,7 +32,31 @@ protected:
   void SetUp() override {
     if (!renderer_) GTEST_SKIP() << "no offscreen GL context";
     renderer_->setQuality(nullptr);
+    renderer_->setSoftwarePath(false);
     renderer_->setSkyGradient(true);
+    renderer_->setStreamWorld(renderer_->softwareRasterizer());
+  }
+  // The share of pixels whose colour differs by more than one step in any channel.
+  static double differingShare(const Screenshot& a, const Screenshot& b) {
+    EXPECT_EQ(a.rgba.size(), b.rgba.size());
+    if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return 1.0;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4)
+      for (size_t c = 0; c < 3; ++c)
+        if (std::abs(a.rgba[i + c] - b.rgba[i + c]) > 1) {
+          ++differing;
+          break;
+        }
+    return static_cast<double>(differing) / static_cast<double>(a.rgba.size() / 4);
+  }
+  // The frame drawn as one stream of triangles moved on the CPU and drawn instanced.
+  static std::pair<Screenshot, Screenshot> streamedAndInstanced(Engine& e) {
+    renderer_->setStreamWorld(true);
+    Screenshot streamed = draw(e);
+    renderer_->setStreamWorld(false);
+    Screenshot instanced = draw(e);
+    renderer_->setStreamWorld(renderer_->softwareRasterizer());
+    return {std::move(streamed), std::move(instanced)};
   }
   static Screenshot draw(Engine& e) {
     renderer_->draw(e.scene, e.input, window_->drawableWidth(), window_->drawableHeight());
@@ -117,6 +142,17 @@ TEST_P(GlGameScene, TowerAndPlayButtonShowInTheirColours) {
   }
 }
 
+TEST_P(GlGameScene, StreamedAndInstancedWorldsLookTheSame) {
+  const GameShot& shot = GetParam();
+  test::GameHarness h;
+  h.options.calls = shot.calls;
+  h.start();
+  h.advance(shot.at);
+  const auto [streamed, instanced] = streamedAndInstanced(h.engine());
+  // Only edges where surfaces meet at one depth may come out of another order.
+  EXPECT_LT(differingShare(streamed, instanced), 0.002);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shots, GlGameScene,
     ::testing::Values(GameShot{"MenuAtOneSecond", {}, 1.0, true},
@@ -186,6 +222,27 @@ TEST_F(GlBuiltScene, DrawsEnabledMeshesLitInTheirColourAndSkipsDisabledOnes) {
   const vec4 blue = at(again, vec3(2, 0, -1));
   EXPECT_GT(blue.b, blue.r + 0.2f);
   EXPECT_GT(at(again, vec3(-2, 0, -1)).r, blue.r + 0.2f) << "tinting one renderer changed the other";
+}
+
+TEST_F(GlBuiltScene, StreamedCopiesKeepTheirFacesTurnedOrMirroredAndTheirOwnColours) {
+  cube("Plain", vec3(-3, 2, 0));
+  MeshRenderer& turned = cube("Turned", vec3(0, 2, 0));
+  turned.transform().setRotation(glm::angleAxis(0.6f, glm::normalize(vec3(1, 1, 0))));
+  MeshRenderer& mirrored = cube("Mirrored", vec3(3, 2, 0));
+  mirrored.transform().setLocalScale(vec3(-1, 1.5f, 1));
+  MeshRenderer& squashed = cube("Squashed", vec3(-2, -2, 0));
+  squashed.transform().setLocalScale(vec3(1.5f, 0.5f, 1));
+  MeshRenderer& blue = cube("Blue", vec3(2, -2, 0));
+  blue.material().setColor(Material::kMainColor, vec4(0.1f, 0.2f, 0.9f, 1.f));
+  e.frame(1.0 / 60);
+  const auto [streamed, instanced] = streamedAndInstanced(e);
+  EXPECT_LT(differingShare(streamed, instanced), 0.002);
+  // A mirrored copy drawn with the wrong winding would show its inside, or nothing.
+  const vec4 front = at(streamed, vec3(3, 2, -1));
+  EXPECT_GT(front.r, 0.3f);
+  EXPECT_LT(glm::length(chroma(front) - chroma(vec4(0.9f, 0.1f, 0.1f, 1))), 0.08f);
+  const vec4 b = at(streamed, vec3(2, -2, -1));
+  EXPECT_GT(b.b, b.r + 0.2f);
 }
 
 TEST_F(GlBuiltScene, SkyIsAGradientWhereverNothingIsDrawn) {
@@ -365,6 +422,79 @@ TEST_F(GlBuiltScene, QualityLevelSetsSceneResolutionAndMultisamplingWaitsToBeApp
   EXPECT_EQ(renderer_->stats().samples, std::min(4, gl.maxSamples));
   EXPECT_EQ(renderer_->stats().sceneWidth, pic.width);
   EXPECT_GT(at(pic, vec3(0, 0, -1)).r, 0.3f);
+}
+
+// Lit per vertex, a textured sphere and a cube seen from above at an angle look as they do lit
+// per pixel: every pixel close, on average closer still.
+TEST_F(GlBuiltScene, SoftwarePathLightsMeshesPerVertexAlmostAsPerPixel) {
+  Material checker;
+  checker.name = "Checker";
+  checker.colors[Material::kMainColor] = vec4(0.3f, 0.7f, 0.9f, 1.f);
+  checker.texture = "checker";
+  world.materials().define(checker);
+  cam->transform().setPosition(vec3(0, 4, -9));
+  cam->transform().setRotation(glm::angleAxis(glm::radians(24.f), kRight));
+  cube("Block", vec3(-1.6f, 0, 0)).transform().setRotation(glm::angleAxis(glm::radians(35.f), kUp));
+  MeshRenderer& ball = cube("Ball", vec3(1.6f, 0, 0));
+  ball.mesh = "sphere 1.3";
+  ball.setMaterial("Checker");
+  e.frame(1.0 / 60);
+  const Screenshot perPixel = draw(e);
+  renderer_->setSoftwarePath(true);
+  renderer_->setSkyGradient(true);  // the same sky behind, to compare the lighting alone
+  const Screenshot perVertex = draw(e);
+  ASSERT_EQ(perPixel.width, perVertex.width);
+  float sum = 0.f, worst = 0.f;
+  int n = 0;
+  for (int y = 4; y < perPixel.height; y += 8)
+    for (int x = 4; x < perPixel.width; x += 8) {
+      const float d = distance(perPixel.pixel(x, y), perVertex.pixel(x, y));
+      sum += d;
+      worst = std::max(worst, d);
+      ++n;
+    }
+  EXPECT_LT(sum / static_cast<float>(n), 0.01f);
+  EXPECT_LT(worst, 0.15f);
+  const vec4 block = at(perVertex, vec3(-1.6f, 1.f, 0));  // its top face
+  EXPECT_GT(block.r, block.g + 0.3f) << "the block lost its colour";
+}
+
+TEST_F(GlBuiltScene, SoftwarePathDrawsTheSceneAtTheViewsSizeWhateverTheLevel) {
+  cube("Shown", vec3(0, 0, 0));
+  e.frame(1.0 / 60);
+  QualityLevels q;
+  renderer_->setQuality(&q);
+  renderer_->setSoftwarePath(true);
+  q.setLevel(0, true);
+  const Screenshot pic = draw(e);
+  EXPECT_EQ(renderer_->stats().sceneWidth, pic.width);
+  EXPECT_EQ(renderer_->stats().sceneHeight, pic.height);
+  EXPECT_GT(at(pic, vec3(0, 0, -1)).r, 0.3f);
+}
+
+// A block behind an opaque column from the camera: not drawn, and the picture the same as when
+// it is drawn; one beside the column still drawn.
+TEST_F(GlBuiltScene, MeshesWhollyBehindAnOccluderAreLeftOutUnseen) {
+  cam->transform().setPosition(vec3(0, 0, -12));
+  GameObject& column = e.scene.createObject("Column");
+  auto& mesh = column.addComponent<MeshRenderer>();
+  mesh.mesh = "tube 2 12";
+  mesh.setMaterial("Spark");
+  auto& occluder = column.addComponent<Occluder>();
+  occluder.radius = 1.98f;
+  occluder.height = 12.f;
+  cube("Behind", vec3(0, 0, 5)).mesh = "cube 1 1 1";
+  cube("Beside", vec3(4, 0, 0));
+  e.frame(1.0 / 60);
+  const Screenshot without = draw(e);
+  EXPECT_EQ(renderer_->stats().occluded, 1);
+  EXPECT_EQ(renderer_->stats().meshes, 2);
+  EXPECT_GT(at(without, vec3(4, 0, -1)).r, 0.3f) << "the block beside the column is gone";
+  occluder.setEnabled(false);
+  const Screenshot with = draw(e);
+  EXPECT_EQ(renderer_->stats().occluded, 0);
+  EXPECT_EQ(renderer_->stats().meshes, 3);
+  EXPECT_EQ(with.rgba, without.rgba) << "what the occluder left out showed";
 }
 
 TEST(GlScreenshotFlag, HeadlessRunWritesThePictureOfItsViewAtTheGivenTime) {

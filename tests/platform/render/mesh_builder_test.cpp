@@ -28,6 +28,7 @@ const BoundsCase kBoundsCases[] = {
     {"sphere", vec3(-0.5f), vec3(0.5f)},
     {"sphere 2", vec3(-2), vec3(2)},
     {"cylinder 2.5 5", {-2.5f, -2.5f, -2.5f}, {2.5f, 2.5f, 2.5f}},
+    {"tube 2.5 5", {-2.5f, -2.5f, -2.5f}, {2.5f, 2.5f, 2.5f}},
     {"capsule 0.5 3", {-0.5f, -1.5f, -0.5f}, {0.5f, 1.5f, 0.5f}},
     {"capsule 1 1", vec3(-1), vec3(1)},  // never shorter than its two caps
     {"ovoid", {-0.5f, -0.7f, -0.5f}, {0.5f, 0.7f, 0.5f}},
@@ -38,6 +39,7 @@ const BoundsCase kBoundsCases[] = {
     {"arc 2.5 5.5 90 0.4", {-5.5f * kS45, -0.2f, 2.5f * kS45}, {5.5f * kS45, 0.2f, 5.5f}},
     {"arc 2 4 270 1", {-4, -0.5f, -4 * kS45}, {4, 0.5f, 4}},
     {"arc 0 4 360 1", {-4, -0.5f, -4}, {4, 0.5f, 4}},
+    {"ledge 2.5 5.5 90 0.4", {-5.5f * kS45, -0.2f, 2.5f * kS45}, {5.5f * kS45, 0.2f, 5.5f}},
     {"quad 2 3", {-1, -1.5f, 0}, {1, 1.5f, 0}},
     {"disc", {-0.5f, -0.5f, -0.05f}, {0.5f, 0.5f, 0.05f}},
     {"cone", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
@@ -85,6 +87,28 @@ TEST(RenderMeshBuilder, TrianglesFaceOutwardWithUnitNormals) {
       ++faces;
     }
     EXPECT_GT(faces, 0) << c.text;
+  }
+}
+
+// What a stacked or leaning shape leaves out is only the face nobody sees: a tube its ends, a
+// ledge its inner side; the rest is the cylinder's and the arc's own.
+TEST(RenderMeshBuilder, TubeAndLedgeLeaveOutOnlyTheirHiddenFaces) {
+  struct Case {
+    const char* full;
+    const char* open;
+    bool (*leftOut)(const vec3& normal);
+  };
+  const Case cases[] = {
+      {"cylinder 2.5 5", "tube 2.5 5", [](const vec3& n) { return std::abs(n.y) > 0.99f; }},
+      {"arc 2.5 5.5 48 0.3", "ledge 2.5 5.5 48 0.3",
+       [](const vec3& n) { return n.x * n.x + n.z * n.z > 0.99f && n.z < -0.5f; }},
+  };
+  for (const Case& c : cases) {
+    const MeshData full = buildMesh(*parseMeshSpec(c.full)), open = buildMesh(*parseMeshSpec(c.open));
+    size_t kept = 0;
+    for (size_t i = 0; i < full.normals.size(); ++i) kept += c.leftOut(full.normals[i]) ? 0 : 1;
+    for (const vec3& n : open.normals) EXPECT_FALSE(c.leftOut(n)) << c.open << " still has a hidden face";
+    EXPECT_EQ(open.positions.size(), kept) << c.open << " left out more than its hidden faces";
   }
 }
 
