@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -39,6 +40,9 @@ struct ComponentType {
   std::string name;
   std::type_index type{typeid(void)};
   std::function<std::unique_ptr<Component>()> make;
+  // Ends the component at c and builds a default one of the same class in its place (a pooled
+  // template copy starts again from exactly what a new one holds).
+  void (*remake)(Component* c) = nullptr;
   std::map<std::string, std::function<void(Component&)>, std::less<>> methods;
   std::map<std::string, std::function<Routine(Component&)>, std::less<>> routines;
   unsigned frameHooks = kAllFrameHooks;
@@ -52,7 +56,12 @@ public:
   template <class T>
   void add(std::string name) {
     addType(
-        std::move(name), typeid(T), [] { return std::unique_ptr<Component>(new T()); }, frameHooksOf<T>());
+        std::move(name), typeid(T), [] { return std::unique_ptr<Component>(new T()); }, frameHooksOf<T>(),
+        [](Component* c) {
+          T* t = static_cast<T*>(c);
+          t->~T();
+          ::new (static_cast<void*>(t)) T();
+        });
   }
   const ComponentType* find(std::string_view name) const;
   const ComponentType* find(const std::type_info& t) const;
@@ -65,7 +74,7 @@ public:
 
 private:
   void addType(std::string name, const std::type_info& t, std::function<std::unique_ptr<Component>()> make,
-               unsigned frameHooks);
+               unsigned frameHooks, void (*remake)(Component*));
   std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
   std::unordered_map<std::type_index, ComponentType*> byType_;
 };
