@@ -181,6 +181,7 @@ void LevelManager::prepareRunCopies() {
   for (auto* list :
        {&towerPiecesLevel01, &towerPiecesLevel02, &towerPiecesLevel03, &towerPiecesLevel04, &towerPiecesLevel05})
     for (const TemplateRef& t : *list) scene().prepareCopies(t, kParkedPieces, kParkedBursts);
+  routines().reserve(kRoutinesARun);
 }
 
 void LevelManager::GameStart() {

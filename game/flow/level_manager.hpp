@@ -120,6 +120,7 @@ private:
   // once, and a burst lasts about as long as a few coins take to collect.
   static constexpr size_t kParkedPieces = 3;
   static constexpr size_t kParkedBursts = 6;
+  static constexpr size_t kRoutinesARun = 256;  // doors, bursts and spawns under way at once, with room
   void prepareRunCopies();
   void placeForContinue();
   void backToMenu();
