@@ -34,6 +34,13 @@ constexpr unsigned frameHooksOf() {
          (std::is_same_v<decltype(&T::onBecameInvisible), Plain> ? 0u : kBecameInvisibleHook);
 }
 
+// A class whose runtime lists grow while it plays may hand their storage (emptied) from the old
+// component to the one remade in its place: takeStorage() on the old, giveStorage() on the new.
+template <class T>
+concept KeepsStorage = requires(T& t) {
+  t.giveStorage(t.takeStorage());
+};
+
 // What the engine knows of one component class: its scene-data name, how to make one and the
 // methods that buttons, timed repeats and the headless runner may call by name.
 struct ComponentType {
@@ -59,8 +66,15 @@ public:
         std::move(name), typeid(T), [] { return std::unique_ptr<Component>(new T()); }, frameHooksOf<T>(),
         [](Component* c) {
           T* t = static_cast<T*>(c);
-          t->~T();
-          ::new (static_cast<void*>(t)) T();
+          if constexpr (KeepsStorage<T>) {
+            auto kept = t->takeStorage();
+            t->~T();
+            ::new (static_cast<void*>(t)) T();
+            t->giveStorage(std::move(kept));
+          } else {
+            t->~T();
+            ::new (static_cast<void*>(t)) T();
+          }
         });
   }
   const ComponentType* find(std::string_view name) const;

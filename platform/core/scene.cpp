@@ -265,9 +265,22 @@ void Scene::destroyDue() {
 
 void Scene::collectDestroyed() {
   destroyDue();
+  // The lists walked are swapped with kept ones rather than moved out, so their storage serves
+  // the next frame; a collection from within a hook takes fresh ones.
+  std::vector<Component*> ownComponents;
+  std::vector<GameObject*> ownObjects;
+  const bool nested = collectingInUse_;
+  std::vector<Component*>& comps = nested ? ownComponents : collectingComponents_;
+  std::vector<GameObject*>& dead = nested ? ownObjects : collecting_;
+  collectingInUse_ = true;
+  struct Done {
+    bool& flag;
+    bool was;
+    ~Done() { flag = was; }
+  } done{collectingInUse_, nested};
   // onDestroy hooks may destroy more: repeat until nothing is left to free.
   while (!dying_.empty() || !dyingComponents_.empty()) {
-    auto comps = std::move(dyingComponents_);
+    comps.swap(dyingComponents_);
     dyingComponents_.clear();
     for (Component* c : comps) {
       if (c->enabledHookDone_) {
@@ -281,7 +294,7 @@ void Scene::collectDestroyed() {
       ++freed_;
       structureChanged();
     }
-    auto dead = std::move(dying_);
+    dead.swap(dying_);
     dying_.clear();
     for (GameObject* g : dead) freeObject(*g);
     if (!dead.empty()) {

@@ -144,6 +144,9 @@ private:
   std::vector<GameObject*> subtree_;  // destroyNow's walk, kept for its storage
   bool subtreeInUse_ = false;
   std::vector<Component*> dyingComponents_;
+  std::vector<GameObject*> collecting_;  // collectDestroyed's, kept for their storage
+  std::vector<Component*> collectingComponents_;
+  bool collectingInUse_ = false;
   std::shared_ptr<const SceneData> data_;
   // Per frame hook, in scene order: the components whose class overrides it. Hooks walk these
   // instead of every component of every object.
