@@ -175,7 +175,17 @@ void LevelManager::GameReady() {
   setActive(followCamera, true);
 }
 
+void LevelManager::prepareRunCopies() {
+  // Every piece a run may spawn, and the bursts its coins leave, built before the run rather
+  // than while it plays.
+  for (auto* list :
+       {&towerPiecesLevel01, &towerPiecesLevel02, &towerPiecesLevel03, &towerPiecesLevel04, &towerPiecesLevel05})
+    for (const TemplateRef& t : *list) scene().prepareCopies(t, kParkedPieces, kParkedBursts);
+  routines().reserve(kRoutinesARun);
+}
+
 void LevelManager::GameStart() {
+  prepareRunCopies();
   setHits(playButton, false);
   if (player)
     if (auto* rb = player->getComponent<Rigidbody>()) rb->isKinematic = false;

@@ -116,6 +116,12 @@ private:
   bool playPressed_ = false;  // since GameReady (or GameStart), until the game-over state
   bool runBegun_ = false;     // since GameStart, until the game-over state
 
+  // Copies kept parked for a run: a template may stand several times among the pieces alive at
+  // once, and a burst lasts about as long as a few coins take to collect.
+  static constexpr size_t kParkedPieces = 3;
+  static constexpr size_t kParkedBursts = 6;
+  static constexpr size_t kRoutinesARun = 256;  // doors, bursts and spawns under way at once, with room
+  void prepareRunCopies();
   void placeForContinue();
   void backToMenu();
   // What a continue and a reset share: the transition covering the screen, and once the egg

@@ -23,9 +23,30 @@ void Animator::onEnable() {
     if (!data) return;
     auto it = data->animators.find(controller);
     if (it == data->animators.end()) return;
-    machine_ = std::make_unique<AnimStateMachine>(it->second);
+    if (spareMachine_ && &spareMachine_->data() == it->second.get())
+      machine_ = std::move(spareMachine_);  // reset when it was taken over: as a new one
+    else
+      machine_ = std::make_unique<AnimStateMachine>(it->second);
+    spareMachine_.reset();
   }
   initialized_ = true;
+}
+
+Animator::Storage Animator::takeStorage() {
+  Storage s{machine_ ? std::move(machine_) : std::move(spareMachine_), std::move(samples_), std::move(events_),
+            std::move(targets_)};
+  if (s.machine) s.machine->reset();
+  s.samples.clear();
+  s.events.clear();
+  s.targets.clear();
+  return s;
+}
+
+void Animator::giveStorage(Storage s) {
+  spareMachine_ = std::move(s.machine);
+  samples_ = std::move(s.samples);
+  events_ = std::move(s.events);
+  targets_ = std::move(s.targets);
 }
 
 void Animator::onDisable() {

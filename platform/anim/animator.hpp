@@ -28,11 +28,23 @@ public:
   bool isInitialized() const { return initialized_; }
   std::string currentState() const;
 
+  // What a remade animator (a pooled copy's) takes over: its machine, kept aside until an
+  // enable asks for the same controller, and its lists' storage.
+  struct Storage {
+    std::unique_ptr<AnimStateMachine> machine;
+    std::vector<AnimSample> samples;
+    std::vector<const AnimEvent*> events;
+    std::vector<std::pair<const AnimTrack*, ObjectRef>> targets;
+  };
+  Storage takeStorage();
+  void giveStorage(Storage s);
+
 private:
   GameObject* targetOf(const AnimTrack& track);
   void apply(const AnimSample& s);
 
   std::unique_ptr<AnimStateMachine> machine_;
+  std::unique_ptr<AnimStateMachine> spareMachine_;
   bool initialized_ = false;
   std::vector<AnimSample> samples_;
   std::vector<const AnimEvent*> events_;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/core/handle.hpp"
+#include "platform/core/life_token.hpp"
 #include "platform/core/reflect.hpp"
 #include "platform/core/routine.hpp"
 
@@ -91,9 +92,10 @@ private:
   friend class GameObject;
   friend class Scene;
   friend class SceneBuilder;
+  friend class TemplatePool;
   GameObject* object_ = nullptr;
   const ComponentType* type_ = nullptr;
-  LifeToken life_ = std::make_shared<char>(0);
+  LifeToken life_ = newLifeToken();
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;

@@ -28,13 +28,15 @@ ComponentRegistry& ComponentRegistry::instance() {
 }
 
 void ComponentRegistry::addType(std::string name, const std::type_info& t,
-                                std::function<std::unique_ptr<Component>()> make, unsigned frameHooks) {
+                                std::function<std::unique_ptr<Component>()> make, unsigned frameHooks,
+                                void (*remake)(Component*)) {
   if (byName_.count(name)) return;  // registering twice (tests, several entry points) is harmless
   auto type = std::make_unique<ComponentType>();
   type->name = name;
   type->type = std::type_index(t);
   type->make = std::move(make);
   type->frameHooks = frameHooks;
+  type->remake = remake;
   auto probe = type->make();
   MethodCollector mc(*type);
   probe->reflect(mc);

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -33,12 +34,22 @@ constexpr unsigned frameHooksOf() {
          (std::is_same_v<decltype(&T::onBecameInvisible), Plain> ? 0u : kBecameInvisibleHook);
 }
 
+// A class whose runtime lists grow while it plays may hand their storage (emptied) from the old
+// component to the one remade in its place: takeStorage() on the old, giveStorage() on the new.
+template <class T>
+concept KeepsStorage = requires(T& t) {
+  t.giveStorage(t.takeStorage());
+};
+
 // What the engine knows of one component class: its scene-data name, how to make one and the
 // methods that buttons, timed repeats and the headless runner may call by name.
 struct ComponentType {
   std::string name;
   std::type_index type{typeid(void)};
   std::function<std::unique_ptr<Component>()> make;
+  // Ends the component at c and builds a default one of the same class in its place (a pooled
+  // template copy starts again from exactly what a new one holds).
+  void (*remake)(Component* c) = nullptr;
   std::map<std::string, std::function<void(Component&)>, std::less<>> methods;
   std::map<std::string, std::function<Routine(Component&)>, std::less<>> routines;
   unsigned frameHooks = kAllFrameHooks;
@@ -52,7 +63,19 @@ public:
   template <class T>
   void add(std::string name) {
     addType(
-        std::move(name), typeid(T), [] { return std::unique_ptr<Component>(new T()); }, frameHooksOf<T>());
+        std::move(name), typeid(T), [] { return std::unique_ptr<Component>(new T()); }, frameHooksOf<T>(),
+        [](Component* c) {
+          T* t = static_cast<T*>(c);
+          if constexpr (KeepsStorage<T>) {
+            auto kept = t->takeStorage();
+            t->~T();
+            ::new (static_cast<void*>(t)) T();
+            t->giveStorage(std::move(kept));
+          } else {
+            t->~T();
+            ::new (static_cast<void*>(t)) T();
+          }
+        });
   }
   const ComponentType* find(std::string_view name) const;
   const ComponentType* find(const std::type_info& t) const;
@@ -65,7 +88,7 @@ public:
 
 private:
   void addType(std::string name, const std::type_info& t, std::function<std::unique_ptr<Component>()> make,
-               unsigned frameHooks);
+               unsigned frameHooks, void (*remake)(Component*));
   std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
   std::unordered_map<std::type_index, ComponentType*> byType_;
 };

@@ -48,7 +48,18 @@ void GameObject::setActiveInHierarchy(bool on) {
       scene_.componentDeactivated(c, true);
     if (!activeInHierarchy_ && on) return;  // a hook switched us off again; it has done the rest
   }
-  auto kids = transform_.children();  // a hook may reparent; walk the children as they were
+  // A hook may reparent: walk the children as they were, from lists kept (one a depth) for their
+  // storage.
+  static thread_local std::vector<std::unique_ptr<std::vector<Transform*>>> lists;
+  static thread_local size_t depth = 0;
+  if (lists.size() <= depth) lists.push_back(std::make_unique<std::vector<Transform*>>());
+  std::vector<Transform*>& kids = *lists[depth];
+  kids.assign(transform_.children().begin(), transform_.children().end());
+  ++depth;
+  struct Up {
+    size_t& d;
+    ~Up() { --d; }
+  } up{depth};
   for (Transform* k : kids) {
     GameObject& g = k->gameObject();
     if (g.alive() && g.transform_.parent() == &transform_) g.setActiveInHierarchy(activeInHierarchy_ && g.activeSelf_);

@@ -5,11 +5,13 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/component_registry.hpp"
+#include "platform/core/life_token.hpp"
 #include "platform/core/transform.hpp"
 
 namespace egg {
 
 class Scene;
+struct CopyRecord;
 
 class GameObject {
 public:
@@ -79,6 +81,7 @@ private:
   friend class Scene;
   friend class Transform;
   friend class SceneBuilder;
+  friend class TemplatePool;
   void hierarchyChanged();
   void refreshActive();
   void setActiveInHierarchy(bool on);
@@ -94,7 +97,9 @@ private:
   bool survives_ = false;
   bool placed_ = false;
   std::string templateName_;  // a root that the scene has switched on (loaded scenes start off)
-  LifeToken life_ = std::make_shared<char>(0);
+  LifeToken life_ = newLifeToken();
+  CopyRecord* copy_ = nullptr;  // the pooled template copy this object belongs to
+  size_t copyIndex_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -1,6 +1,8 @@
 #include "platform/core/routine.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -21,16 +23,26 @@ constexpr bool kPooled = false;
 constexpr bool kPooled = true;
 #endif
 
-// Set once this thread's pool is gone (a frame freed later, during exit, goes to the heap).
+// Set once this thread's pool is gone (frames made or freed later, during exit, are left be).
 thread_local bool poolGone = false;
+
+// Frames are cut from chunks of about 16 KB, so a new high of routines at once (doors closing
+// together) asks the heap once for many frames. Chunks stay for the process's life, listed where
+// the leak checker sees them.
+constexpr std::size_t kChunkBytes = 16 * 1024;
+
+void* newChunk(std::size_t bytes) {
+  static std::mutex lock;
+  static auto* chunks = new std::vector<void*>;
+  void* chunk = ::operator new(bytes);
+  std::lock_guard<std::mutex> hold(lock);
+  chunks->push_back(chunk);
+  return chunk;
+}
 
 struct FramePool {
   std::vector<void*> free[kClasses];
-  ~FramePool() {
-    poolGone = true;
-    for (auto& blocks : free)
-      for (void* b : blocks) ::operator delete(b);
-  }
+  ~FramePool() { poolGone = true; }
 };
 
 // Routines run on one thread; a pool per thread keeps that an assumption nobody has to check.
@@ -45,11 +57,16 @@ std::size_t classOf(std::size_t size) { return (size + kClassBytes - 1) / kClass
 
 void* Routine::promise_type::operator new(std::size_t size) {
   const std::size_t c = classOf(size);
-  if (!kPooled || c >= kClasses || poolGone) return ::operator new(size);
+  if (!kPooled || c >= kClasses) return ::operator new(size);
+  const std::size_t bytes = (c + 1) * kClassBytes;
+  if (poolGone) return newChunk(bytes);
   auto& blocks = framePool().free[c];
   if (blocks.empty()) {
-    blocks.reserve(8);  // room to take back the frames this class hands out, before any is needed
-    return ::operator new((c + 1) * kClassBytes);
+    const std::size_t count = std::max<std::size_t>(1, kChunkBytes / bytes);
+    auto* chunk = static_cast<char*>(newChunk(count * bytes));
+    blocks.reserve(2 * count);  // room to take back the frames handed out, before any is needed
+    for (std::size_t i = count; i-- > 1;) blocks.push_back(chunk + i * bytes);
+    return chunk;
   }
   void* b = blocks.back();
   blocks.pop_back();
@@ -58,15 +75,16 @@ void* Routine::promise_type::operator new(std::size_t size) {
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
   const std::size_t c = classOf(size);
-  if (!kPooled || c >= kClasses || poolGone) {
+  if (!kPooled || c >= kClasses) {
     ::operator delete(frame);
     return;
   }
+  if (poolGone) return;  // part of a chunk, which stays
   auto& blocks = framePool().free[c];
   try {
     blocks.push_back(frame);
   } catch (const std::bad_alloc&) {
-    ::operator delete(frame);
+    // Dropped: its chunk stays, and the frame with it.
   }
 }
 

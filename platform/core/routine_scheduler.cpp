@@ -16,6 +16,12 @@ void RoutineScheduler::clear() {
   repeats_.clear();
 }
 
+void RoutineScheduler::reserve(size_t n) {
+  entries_.reserve(n);
+  spare_.reserve(n);
+  while (entries_.size() + spare_.size() < n) spare_.push_back(std::make_unique<Entry>());
+}
+
 bool RoutineScheduler::start(Component& owner, Routine routine) {
   if (!routine) return false;
   auto h = routine.release();

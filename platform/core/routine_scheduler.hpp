@@ -35,6 +35,8 @@ public:
   void runTimedRepeats();
 
   void clear();
+  // Room for n routines at once made up front, so reaching a new high of them later needs no heap.
+  void reserve(size_t n);
   const Time& time() const { return time_; }
 
 private:

@@ -43,8 +43,12 @@ GameObject* Scene::instantiate(const TemplateRef& t, const vec3& position, const
     logLine("instantiate: no template factory for '" + t.name + "'");
     return nullptr;
   }
-  GameObject* root = factory_->buildCopy(*this, t);
-  if (!root) return nullptr;
+  GameObject* root = pool_.take(t);
+  if (!root) {
+    root = factory_->buildCopy(*this, t);
+    if (!root) return nullptr;
+    pool_.adopt(*root, t);
+  }
   // Posed before parenting: parenting an active copy runs its creation hooks, and they must see
   // it where it was asked to be. The template's own scale stays local.
   Transform& tr = root->transform();
@@ -58,6 +62,29 @@ GameObject* Scene::instantiate(const TemplateRef& t, const vec3& position, const
     place(*root);
   }
   return root;
+}
+
+void Scene::prepareCopies(const TemplateRef& t, size_t count, size_t spawnedCount) {
+  if (!t.blueprint || !factory_) return;
+  if (spawnedCount > 0) {
+    prepareCopies(t, std::max<size_t>(count, 1));
+    std::vector<TemplateRef> named;
+    pool_.templatesNamedBy(t, named);
+    for (const TemplateRef& n : named)
+      if (n.blueprint != t.blueprint) prepareCopies(n, spawnedCount);
+  }
+  while (pool_.parkedCopies(t) < count) {
+    GameObject* root = factory_->buildCopy(*this, t);
+    if (!root) return;
+    pool_.adopt(*root, t);
+    if (!root->copy_) {  // a class that cannot be remade: such copies are built each time
+      destroyNow(*root);
+      return;
+    }
+    const size_t before = pool_.parkedCopies(t);
+    pool_.parkUnplaced(*root);
+    if (pool_.parkedCopies(t) == before) return;
+  }
 }
 
 void Scene::place(GameObject& root) {
@@ -238,9 +265,22 @@ void Scene::destroyDue() {
 
 void Scene::collectDestroyed() {
   destroyDue();
+  // The lists walked are swapped with kept ones rather than moved out, so their storage serves
+  // the next frame; a collection from within a hook takes fresh ones.
+  std::vector<Component*> ownComponents;
+  std::vector<GameObject*> ownObjects;
+  const bool nested = collectingInUse_;
+  std::vector<Component*>& comps = nested ? ownComponents : collectingComponents_;
+  std::vector<GameObject*>& dead = nested ? ownObjects : collecting_;
+  collectingInUse_ = true;
+  struct Done {
+    bool& flag;
+    bool was;
+    ~Done() { flag = was; }
+  } done{collectingInUse_, nested};
   // onDestroy hooks may destroy more: repeat until nothing is left to free.
   while (!dying_.empty() || !dyingComponents_.empty()) {
-    auto comps = std::move(dyingComponents_);
+    comps.swap(dyingComponents_);
     dyingComponents_.clear();
     for (Component* c : comps) {
       if (c->enabledHookDone_) {
@@ -254,12 +294,24 @@ void Scene::collectDestroyed() {
       ++freed_;
       structureChanged();
     }
-    auto dead = std::move(dying_);
+    dead.swap(dying_);
     dying_.clear();
     for (GameObject* g : dead) freeObject(*g);
     if (!dead.empty()) {
-      objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return !o->alive(); }),
-                     objects_.end());
+      // Objects of pooled template copies are parked instead of freed.
+      size_t kept = 0;
+      for (size_t i = 0; i < objects_.size(); ++i) {
+        std::unique_ptr<GameObject>& o = objects_[i];
+        if (o->alive()) {
+          if (kept != i) objects_[kept] = std::move(o);
+          ++kept;
+        } else if (o->copy_) {
+          pool_.park(std::move(o));
+        } else {
+          o.reset();
+        }
+      }
+      objects_.resize(kept);
       ++freed_;
       structureChanged();
     }
@@ -271,6 +323,8 @@ void Scene::clearForLoad(bool everything) {
     if (o->alive() && !o->transform().parent() && (everything || !o->survives_)) destroyNow(*o);
   pendingStart_.clear();
   delayed_.clear();
+  // The next scene's templates are other ones.
+  pool_.clear();
 }
 
 void Scene::sendBackground() {

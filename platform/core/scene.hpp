@@ -8,6 +8,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/core/reflect.hpp"
 #include "platform/core/services.hpp"
+#include "platform/core/template_pool.hpp"
 
 namespace egg {
 
@@ -47,6 +48,11 @@ public:
   GameObject* instantiate(const TemplateRef& t, const vec3& position, const quat& rotation,
                           Transform* parent = nullptr);
   GameObject* instantiate(const TemplateRef& t);
+  // Builds copies of t up front, parked, until count of them wait: the copies a run takes later
+  // then need no building (and no heap) while it plays.
+  // Templates that its copies name (the burst a coin leaves) get spawnedCount parked copies each.
+  void prepareCopies(const TemplateRef& t, size_t count, size_t spawnedCount = 0);
+  const TemplatePool& pool() const { return pool_; }
 
   // The object gets no further hook from now; its memory goes at the end of the frame. A delay
   // (scaled seconds) postpones it; the earliest deadline asked for wins.
@@ -117,6 +123,7 @@ public:
 private:
   friend class GameObject;
   friend class SceneBuilder;
+  friend class TemplatePool;
   void destroyNow(GameObject& obj);
   void freeObject(GameObject& obj);
 
@@ -126,6 +133,7 @@ private:
   TemplateFactory* factory_ = nullptr;
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> objects_;
+  TemplatePool pool_{*this};  // after the objects: parked copies go before the live ones
   std::vector<std::pair<Component*, LifeView>> pendingStart_;
   struct Delayed {
     ObjectRef obj;
@@ -136,6 +144,9 @@ private:
   std::vector<GameObject*> subtree_;  // destroyNow's walk, kept for its storage
   bool subtreeInUse_ = false;
   std::vector<Component*> dyingComponents_;
+  std::vector<GameObject*> collecting_;  // collectDestroyed's, kept for their storage
+  std::vector<Component*> collectingComponents_;
+  bool collectingInUse_ = false;
   std::shared_ptr<const SceneData> data_;
   // Per frame hook, in scene order: the components whose class overrides it. Hooks walk these
   // instead of every component of every object.

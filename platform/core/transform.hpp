@@ -91,6 +91,7 @@ private:
   friend class GameObject;
   friend class Scene;
   friend class SceneBuilder;
+  friend class TemplatePool;
   void detachChild(Transform* c);
   void setParentPointer(Transform* p) {
     touched();

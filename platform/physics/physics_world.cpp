@@ -3,6 +3,7 @@
 #include "platform/core/game_object.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
+#include "platform/physics/bullet_memory.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world_impl.hpp"
 #include "platform/physics/pose_keys.hpp"
@@ -27,6 +28,7 @@ btDefaultCollisionConstructionInfo poolSizes() {
 }  // namespace
 
 PhysicsWorld::Impl::Impl() : config(poolSizes()) {
+  useRecycledBulletMemory();
   world.setGravity(btVector3(0, -9.81f, 0));
   world.setForceUpdateAllAabbs(false);  // static pieces update their own boxes when they move
   // The whole tower moves every step: finding new pairs once in the step's broadphase pass is
@@ -75,7 +77,14 @@ void PhysicsWorld::takeForces(Rigidbody& rb, vec3& acceleration, vec3& velocityC
 
 void PhysicsWorld::add(Collider& c) {
   if (c.slot_ || !c.alive()) return;
-  auto s = std::make_unique<ColliderSlot>();
+  std::unique_ptr<ColliderSlot> s;
+  if (impl_->spareColliders.empty()) {
+    s = std::make_unique<ColliderSlot>();
+  } else {
+    s = std::move(impl_->spareColliders.back());
+    impl_->spareColliders.pop_back();
+    *s = ColliderSlot{};
+  }
   s->c = &c;
   s->life = c.lifeView();
   s->id = impl_->nextId++;

@@ -58,6 +58,12 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const GameObject*, BodySlot*> bodyOf;
   std::vector<std::unique_ptr<GroupSlot>> groups;
   std::map<std::tuple<const Transform*, int, bool>, GroupSlot*> groupOf;
+  // Slots of removed colliders and emptied groups, and the groups' map entries, kept for the next
+  // ones: pieces come and go all through a run.
+  std::vector<std::unique_ptr<ColliderSlot>> spareColliders;
+  std::vector<std::unique_ptr<GroupSlot>> spareGroups;
+  std::vector<decltype(groupOf)::node_type> spareGroupNodes;
+  std::vector<std::unique_ptr<btCollisionShape>> rebuiltShapes;  // rebuild's, for their storage
   std::vector<ColliderSlot*> followers;
   std::vector<ColliderSlot*> regroup;  // members whose group no longer fits, placed again after a sync pass
   std::vector<ColliderSlot*> moved;    // members that moved within their group in this update

@@ -93,7 +93,8 @@ void PhysicsWorld::Impl::rebuild(BodySlot& b) {
   b.scale = t.lossyScale();
 
   auto compound = std::make_unique<btCompoundShape>(true, int(b.parts.size()));
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionShape>>& shapes = rebuiltShapes;
+  shapes.clear();
   b.children = b.parts;
   for (size_t i = 0; i < b.parts.size(); ++i) {
     ColliderSlot& p = *b.parts[i];
@@ -138,7 +139,9 @@ void PhysicsWorld::Impl::rebuild(BodySlot& b) {
   b.body = std::move(body);
   b.motion = std::move(motion);
   b.compound = std::move(compound);
-  b.childShapes = std::move(shapes);
+  // The old shapes go last, after the compound that held them, and the list keeps its storage.
+  std::swap(b.childShapes, shapes);
+  shapes.clear();
   b.applied = s;
   b.lastVelocity = rb.velocity;
   b.poseKey = poseKeyOf(t);
@@ -150,11 +153,13 @@ void PhysicsWorld::Impl::removeCollider(ColliderSlot& s) {
   detach(s);
   PhysicsWorld::unlink(*s.c);
   size_t i = s.index;
+  std::unique_ptr<ColliderSlot> gone = std::move(colliders[i]);
   if (i + 1 != colliders.size()) {
     colliders[i] = std::move(colliders.back());
     colliders[i]->index = i;
   }
   colliders.pop_back();
+  spareColliders.push_back(std::move(gone));
 }
 
 void PhysicsWorld::Impl::removeBody(BodySlot& b) {

@@ -57,9 +57,20 @@ void PhysicsWorld::Impl::joinGroup(ColliderSlot& s) {
   const Transform& t = c.transform();
   const Transform& top = t.top();
   const int layer = c.gameObject().layer();
-  GroupSlot*& g = groupOf[std::make_tuple(&top, layer, s.trigger)];
+  const auto key = std::make_tuple(&top, layer, s.trigger);
+  auto found = groupOf.find(key);
+  GroupSlot* g = found == groupOf.end() ? nullptr : found->second;
   if (!g) {
-    auto made = std::make_unique<GroupSlot>();
+    std::unique_ptr<GroupSlot> made;
+    if (spareGroups.empty()) {
+      made = std::make_unique<GroupSlot>();
+    } else {
+      made = std::move(spareGroups.back());
+      spareGroups.pop_back();
+      std::vector<ColliderSlot*> members = std::move(made->members);
+      *made = GroupSlot{};
+      made->members = std::move(members);
+    }
     made->root = &top;
     made->rootObject = &top.gameObject();
     made->layer = layer;
@@ -79,6 +90,15 @@ void PhysicsWorld::Impl::joinGroup(ColliderSlot& s) {
     made->descendantsSeen = top.descendantVersion();
     g = made.get();
     groups.push_back(std::move(made));
+    if (spareGroupNodes.empty()) {
+      groupOf.emplace(key, g);
+    } else {
+      auto node = std::move(spareGroupNodes.back());
+      spareGroupNodes.pop_back();
+      node.key() = key;
+      node.mapped() = g;
+      groupOf.insert(std::move(node));
+    }
   }
   // Relative to the root as it stands now; a group lagging behind its root is moved there by
   // its next update, this member included.
@@ -117,13 +137,21 @@ void PhysicsWorld::Impl::leaveGroup(ColliderSlot& s) {
   }
   forgetPairsOf(g.object.get());
   world.removeCollisionObject(g.object.get());
-  groupOf.erase(std::make_tuple(g.root, g.layer, g.trigger));
+  if (auto node = groupOf.extract(std::make_tuple(g.root, g.layer, g.trigger)))
+    spareGroupNodes.push_back(std::move(node));
   const size_t at = g.index;
+  std::unique_ptr<GroupSlot> gone = std::move(groups[at]);
   if (at + 1 != groups.size()) {
     groups[at] = std::move(groups.back());
     groups[at]->index = at;
   }
   groups.pop_back();
+  // Its Bullet objects go now, as they did with the slot; the slot and its list wait.
+  gone->object.reset();
+  gone->compound.reset();
+  gone->rootObject.reset();
+  gone->members.clear();
+  spareGroups.push_back(std::move(gone));
 }
 
 // Brings one group up to date: members that moved within it, then the group as a whole.

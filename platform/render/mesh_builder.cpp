@@ -176,13 +176,15 @@ void buildCone(MeshData& m, float radius, float height, int segs) {
 }
 
 // The rim of a star in the x-y plane: outer and inner corners by turns, the first at +y.
+vec2 starRimPoint(float outer, float inner, int points, int k) {
+  const float a = kPi * static_cast<float>(k) / static_cast<float>(points);
+  const float r = k % 2 == 0 ? outer : inner;
+  return vec2(r * std::sin(a), r * std::cos(a));
+}
+
 std::vector<vec2> starRim(float outer, float inner, int points) {
   std::vector<vec2> rim;
-  for (int k = 0; k < 2 * points; ++k) {
-    const float a = kPi * static_cast<float>(k) / static_cast<float>(points);
-    const float r = k % 2 == 0 ? outer : inner;
-    rim.emplace_back(r * std::sin(a), r * std::cos(a));
-  }
+  for (int k = 0; k < 2 * points; ++k) rim.push_back(starRimPoint(outer, inner, points, k));
   return rim;
 }
 
@@ -397,7 +399,9 @@ Bounds meshBounds(const MeshSpec& s) {
     case MeshShape::Cone: return Bounds::around(vec3(0.f), vec3(p[0], p[1] * 0.5f, p[0]));
     case MeshShape::Star: {
       Bounds b{vec3(0, 0, -p[3] * 0.5f), vec3(0, 0, p[3] * 0.5f)};
-      for (const vec2& c : starRim(p[0], p[1], static_cast<int>(p[2]))) b.encapsulate(vec3(c, 0));
+      // Point by point: bounds are asked of every new renderer, and need no list.
+      const int points = static_cast<int>(p[2]);
+      for (int k = 0; k < 2 * points; ++k) b.encapsulate(vec3(starRimPoint(p[0], p[1], points, k), 0));
       return b;
     }
   }

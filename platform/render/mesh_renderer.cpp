@@ -74,7 +74,10 @@ const Material& MeshRenderer::drawnMaterial() const {
 }
 
 const MeshSpec& MeshRenderer::meshSpec() const {
-  if (parsedMesh_ != mesh || parsedSegments_ != segments) {
+  const bool inline_ = mesh.size() <= sizeof parsedMesh_;
+  const bool same = parsedLength_ == mesh.size() &&
+                    (inline_ ? std::string_view(parsedMesh_, parsedLength_) == mesh : parsedLongMesh_ == mesh);
+  if (!same || parsedSegments_ != segments) {
     std::string error;
     if (auto s = parseMeshSpec(mesh, segments, &error)) {
       spec_ = *s;
@@ -82,7 +85,11 @@ const MeshSpec& MeshRenderer::meshSpec() const {
       logLine(who() + ": " + error + "; drawing a cube");
       spec_ = defaultMeshSpec(MeshShape::Cube);
     }
-    parsedMesh_ = mesh;
+    if (inline_)
+      mesh.copy(parsedMesh_, mesh.size());
+    else
+      parsedLongMesh_ = mesh;
+    parsedLength_ = mesh.size();
     parsedSegments_ = segments;
     localBounds_ = egg::meshBounds(spec_);
   }

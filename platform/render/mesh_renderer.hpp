@@ -47,7 +47,10 @@ private:
   std::shared_ptr<Material> own_;
   mutable MeshSpec spec_;
   mutable Bounds localBounds_;
-  mutable std::string parsedMesh_;
+  // The text last parsed, inline: a renderer made again (a pooled copy) parses without the heap.
+  mutable char parsedMesh_[64] = {};
+  mutable std::string parsedLongMesh_;      // a text longer than that
+  mutable size_t parsedLength_ = SIZE_MAX;  // none parsed yet
   mutable int parsedSegments_ = -1;
 };
 

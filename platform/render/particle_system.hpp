@@ -60,6 +60,13 @@ public:
   void simulate(float dt);
   Bounds worldBounds() const override;
 
+  // A remade system (a pooled copy's) takes over the particle list's storage, emptied.
+  std::vector<Particle> takeStorage() {
+    particles_.clear();
+    return std::move(particles_);
+  }
+  void giveStorage(std::vector<Particle> s) { particles_ = std::move(s); }
+
 private:
   void emit(int count, const vec3& origin, const quat& rotation);
   void emitDuring(float from, float to, const vec3& origin, const quat& rotation);
