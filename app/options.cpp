@@ -74,8 +74,9 @@ Flags:
                          no button is, like Space; at X:Y (reference pixels of the 1080 x 1920
                          canvas from the bottom left) a button there takes the press instead of
                          the egg, as with a real pointer
-  --bot                  a simple player taps for the egg: it jumps at the end of each platform
-                         and over wall spikes coming its way
+  --bot                  a player that looks ahead taps for the egg: it jumps at the end of each
+                         platform and plays the next 1.5 s forward to skip a tap that would kill
+                         or take one that saves; on the menu it presses play
   --click T:PATH         click the UI object at scene path PATH at time T, through the same hit
                          test a real click uses; one off screen, covered or taking no hits is
                          not clicked and the log says why (repeatable)
