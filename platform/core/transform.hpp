@@ -81,6 +81,11 @@ public:
   // local pose or is parented in or out. Lets a cache of poses relative to the top skip a
   // subtree that only moved as a whole.
   uint32_t descendantVersion() const { return descendantVersion_; }
+  // Watches this object for one of two kinds of caches (0 or 1): on a top-level object,
+  // watchedVersion(kind) is bumped whenever a watched object below it is touched, so a cache that
+  // watches only what it depends on is not woken by the rest (a coin spinning beside solid blocks).
+  void watch(unsigned kind) const { watched_ |= uint8_t(1u << kind); }
+  uint32_t watchedVersion(unsigned kind) const { return watchedVersion_[kind]; }
   const Transform& top() const {
     const Transform* t = this;
     while (t->parent_) t = t->parent_;
@@ -105,6 +110,8 @@ private:
     Transform* t = parent_;
     while (t->parent_) t = t->parent_;
     ++t->descendantVersion_;
+    if (watched_ & 1u) ++t->watchedVersion_[0];
+    if (watched_ & 2u) ++t->watchedVersion_[1];
   }
 
   struct World {
@@ -126,6 +133,8 @@ private:
   uint32_t version_ = 0;
   uint32_t placeVersion_ = 0;
   uint32_t descendantVersion_ = 0;
+  uint32_t watchedVersion_[2] = {0, 0};
+  mutable uint8_t watched_ = 0;
   mutable World world_;
 };
 

@@ -54,7 +54,7 @@ struct GroupSlot {
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btCollisionObject> object;
   uint64_t rootStamp = 0;
-  uint32_t descendantsSeen = 0;
+  uint32_t descendantsSeen = 0;  // its root's watchedVersion for its kind
   vec3 rootScale{1.f};
 };
 

@@ -31,4 +31,9 @@ inline uint64_t relKeyOf(const Transform& t, const Transform& top, bool ball) {
   return h;
 }
 
+// Marks what relKeyOf reads, so that its top's watchedVersion(kind) tells when the key may have changed.
+inline void watchChain(const Transform& t, const Transform& top, unsigned kind) {
+  for (const Transform* p = &t; p && p != &top; p = p->parent()) p->watch(kind);
+}
+
 }  // namespace egg::physics_detail

@@ -43,6 +43,10 @@ bool poseUnder(const Collider& c, const Transform& top, btTransform& rel, vec3& 
   return true;
 }
 
+// Solid and trigger groups under one top watch apart: the coins spinning in a piece's trigger
+// group leave the walk over its solid blocks be.
+unsigned watchKind(bool trigger) { return trigger ? 1u : 0u; }
+
 }  // namespace
 
 void PhysicsWorld::Impl::addToWorld(btCollisionObject* o, bool trigger) {
@@ -87,7 +91,7 @@ void PhysicsWorld::Impl::joinGroup(ColliderSlot& s) {
     made->object->setUserPointer(made.get());
     made->rootStamp = top.worldStamp();
     made->rootScale = top.lossyScale();
-    made->descendantsSeen = top.descendantVersion();
+    made->descendantsSeen = top.watchedVersion(watchKind(s.trigger));
     g = made.get();
     groups.push_back(std::move(made));
     if (spareGroupNodes.empty()) {
@@ -108,6 +112,7 @@ void PhysicsWorld::Impl::joinGroup(ColliderSlot& s) {
   s.prevRel = s.rel;
   s.ball = s.desc.kind == ShapeKind::Sphere && s.center == vec3(0.f);
   s.relKey = relKeyOf(t, top, s.ball);
+  watchChain(t, top, watchKind(g->trigger));
   s.group = g;
   s.child = int(g->members.size());
   g->members.push_back(&s);
@@ -159,13 +164,15 @@ void PhysicsWorld::Impl::updateGroup(GroupSlot& g) {
   if (!g.rootObject) return;  // its members went with it; the step's sync clears them out
   const Transform& root = *g.root;
   moved.clear();
-  if (root.descendantVersion() != g.descendantsSeen) {
-    g.descendantsSeen = root.descendantVersion();
+  const unsigned kind = watchKind(g.trigger);
+  if (root.watchedVersion(kind) != g.descendantsSeen) {
+    g.descendantsSeen = root.watchedVersion(kind);
     for (size_t i = 0; i < g.members.size(); ++i) {
       ColliderSlot& m = *g.members[i];
       if (m.life.expired()) continue;
       const uint64_t k = relKeyOf(m.c->transform(), root, m.ball);
       if (k == m.relKey) continue;
+      watchChain(m.c->transform(), root, kind);  // it may hang from new parents now
       btTransform rel;
       vec3 scale;
       if (!poseUnder(*m.c, root, rel, scale) || scale != m.scale) {

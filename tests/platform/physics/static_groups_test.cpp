@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/platform/physics/physics_fixture.hpp"
 
@@ -56,6 +57,46 @@ TEST_F(Physics, StaticCollidersUnderOneTopAreFoundWhereverTheyMove) {
 
   piece.transform().setLocalScale(vec3(2.f));  // B doubles, around the scaled offset
   down(0, -20, "B", 11.f);
+}
+
+// A piece's solid blocks and its spinning coins are watched apart; neither kind may miss a move
+// of its own: a coin carried off, a block hung from a new, untouched parent that then moves.
+TEST_F(Physics, SolidAndTriggerMembersOfOnePieceEachFollowTheirOwnMoves) {
+  GameObject& piece = object("Piece", {0.f, 0.f, 0.f});
+  GameObject& door = object("Door", {10.f, 0.f, 0.f}, &piece);
+  box("Block", {10.f, 0.f, 0.f}, {2.f, 1.f, 2.f}, &door);
+  GameObject& coin = object("Coin", {0.f, 0.f, 0.f}, &piece);
+  auto& ring = coin.addComponent<SphereCollider>();
+  ring.radius = 0.5f;
+  ring.isTrigger = true;
+  auto& seen = coin.addComponent<ReportLog>();
+  egg({0.f, 5.f, 0.f}).getComponent<PullDown>()->gravity = 0.f;
+  GameObject& hinge = object("Hinge", {10.f, 0.f, 0.f}, &piece);
+  run(kFrame);
+  auto blockTop = [&](float x) {
+    RaycastHit hit;
+    if (!world.raycast({x, 10.f, 0.f}, {0.f, -1.f, 0.f}, 30.f, hit)) return -1.f;
+    EXPECT_EQ(hit.collider->gameObject().name(), "Block");
+    return 10.f - hit.distance;
+  };
+  EXPECT_NEAR(blockTop(10.f), 0.5f, 1e-3f);
+
+  for (int i = 0; i < 3; ++i) {
+    coin.transform().rotate(kUp, 30.f, Space::World);  // the trigger side changes, the blocks do not
+    EXPECT_NEAR(blockTop(10.f), 0.5f, 1e-3f);
+  }
+  door.transform().setParent(&hinge.transform());  // the hinge was never under a collider before
+  EXPECT_NEAR(blockTop(10.f), 0.5f, 1e-3f);
+  hinge.transform().translate({0.f, 2.f, 0.f}, Space::World);
+  EXPECT_NEAR(blockTop(10.f), 2.5f, 1e-3f);
+  hinge.transform().translate({5.f, 0.f, 0.f}, Space::World);
+  EXPECT_NEAR(blockTop(15.f), 2.5f, 1e-3f);
+  EXPECT_LT(blockTop(10.f), 0.f);
+  EXPECT_TRUE(seen.lines.empty());
+
+  coin.transform().translate({0.f, 5.f, 0.f}, Space::World);  // onto the egg, the blocks still
+  run(kFrame);
+  EXPECT_EQ(seen.lines, std::vector<std::string>{"enter:Egg"});
 }
 
 // A collider moved to another layer leaves its group at the next step and is found on that layer
