@@ -12,6 +12,14 @@ struct alignas(16) Header {
 
 }  // namespace
 
+RecycledBlocks::~RecycledBlocks() {
+  for (void*& head : free_)
+    while (void* block = head) {
+      head = *static_cast<void**>(block);
+      std::free(static_cast<Header*>(block) - 1);
+    }
+}
+
 size_t RecycledBlocks::roundedUp(size_t size) {
   if (size == 0) return kStep;
   return (size + kStep - 1) / kStep * kStep;

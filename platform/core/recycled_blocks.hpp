@@ -22,6 +22,12 @@ public:
   static constexpr size_t kStep = 16;
   static constexpr size_t kLargest = 8192;
 
+  RecycledBlocks() = default;
+  RecycledBlocks(const RecycledBlocks&) = delete;
+  RecycledBlocks& operator=(const RecycledBlocks&) = delete;
+  // Frees the blocks it keeps; blocks still out must not be given back afterwards.
+  ~RecycledBlocks();
+
   void* take(size_t size);
   void give(void* block);
   // What a block from take() can hold: its size rounded up to a whole step.
