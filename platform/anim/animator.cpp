@@ -1,5 +1,7 @@
 #include "platform/anim/animator.hpp"
 
+#include <algorithm>
+
 #include "platform/core/scene.hpp"
 #include "platform/core/time.hpp"
 #include "platform/data/blueprint.hpp"
@@ -15,6 +17,25 @@ void Animator::reflect(Reflector& r) {
 std::string Animator::checkScene(const SceneData& data) const {
   if (!data.animators.count(controller)) return "unknown animation controller '" + controller + "'";
   return {};
+}
+
+void Animator::prepareParked() {
+  if (machine_ || spareMachine_) return;
+  const SceneData* data = scene().data();
+  if (!data) return;
+  auto it = data->animators.find(controller);
+  if (it == data->animators.end()) return;
+  // A fresh machine is in its entry state, as the one the first enable would build.
+  spareMachine_ = std::make_unique<AnimStateMachine>(it->second);
+  size_t tracks = 0, mostTracks = 0, mostEvents = 0;
+  for (const AnimClip& clip : it->second->clips) {
+    tracks += clip.tracks.size();
+    mostTracks = std::max(mostTracks, clip.tracks.size());
+    mostEvents = std::max(mostEvents, clip.events.size());
+  }
+  samples_.reserve(mostTracks);
+  events_.reserve(mostEvents);
+  targets_.reserve(tracks);
 }
 
 void Animator::onEnable() {

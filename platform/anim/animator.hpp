@@ -16,6 +16,7 @@ public:
 
   void reflect(Reflector& r) override;
   std::string checkScene(const SceneData& data) const override;
+  void prepareParked() override;
   void onEnable() override;
   void onDisable() override;
   void onLateFrame() override;

@@ -110,7 +110,15 @@ SourceId Mixer::createSource() {
   sources_[slot] = Source{};
   sources_[slot].id = id;
   sources_[slot].main.slot = slot;
-  slotOf_.emplace(id, slot);
+  if (!spareNodes_.empty()) {
+    auto node = std::move(spareNodes_.back());
+    spareNodes_.pop_back();
+    node.key() = id;
+    node.mapped() = slot;
+    slotOf_.insert(std::move(node));
+  } else {
+    slotOf_.emplace(id, slot);
+  }
   return id;
 }
 
@@ -119,7 +127,7 @@ void Mixer::destroySource(SourceId id) {
   auto it = slotOf_.find(id);
   if (it == slotOf_.end()) return;
   const std::uint32_t slot = it->second;
-  slotOf_.erase(it);
+  spareNodes_.push_back(slotOf_.extract(it));
   for (Voice& v : oneShots_) {
     if (v.slot == slot && v.active) {
       v.active = false;

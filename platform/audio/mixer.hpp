@@ -109,6 +109,8 @@ private:
   std::vector<Source> sources_;
   std::vector<std::uint32_t> freeSlots_;
   std::unordered_map<SourceId, std::uint32_t> slotOf_;
+  // Entries of destroyed sources, kept for the next ones: sources come and go with the pieces.
+  std::vector<std::unordered_map<SourceId, std::uint32_t>::node_type> spareNodes_;
   std::vector<Voice> oneShots_;
   SourceId nextId_ = 1;
   std::uint64_t startCounter_ = 0;

@@ -33,6 +33,9 @@ public:
   // it, say); a non-empty answer stops the load with that text.
   virtual std::string checkScene(const SceneData&) const { return {}; }
 
+  // A copy built ahead of play and parked, before any of its hooks: make now what the first
+  // activation would build, so play does not; nothing that play can see may change.
+  virtual void prepareParked() {}
   virtual void onCreate() {}
   virtual void onEnable() {}
   virtual void onDisable() {}

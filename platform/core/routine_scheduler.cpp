@@ -137,17 +137,18 @@ size_t RoutineScheduler::runningOf(const Component* owner) const {
 }
 
 void RoutineScheduler::invoke(Component& owner, std::string method, double delay, double interval) {
-  repeats_.push_back(Repeat{&owner, owner.lifeView(), std::move(method), time_.time + delay, interval});
+  repeats_.push_back(Repeat{&owner, owner.lifeView(), std::make_shared<const std::string>(std::move(method)),
+                            time_.time + delay, interval});
 }
 
 void RoutineScheduler::cancelInvokes(const Component* owner, const std::string* method) {
   for (auto& r : repeats_)
-    if (r.owner == owner && (!method || r.method == *method)) r.cancelled = true;
+    if (r.owner == owner && (!method || *r.method == *method)) r.cancelled = true;
 }
 
 bool RoutineScheduler::isInvoking(const Component* owner, const std::string* method) const {
   return std::any_of(repeats_.begin(), repeats_.end(), [&](const Repeat& r) {
-    return r.owner == owner && !r.cancelled && !r.ownerLife.expired() && (!method || r.method == *method);
+    return r.owner == owner && !r.cancelled && !r.ownerLife.expired() && (!method || *r.method == *method);
   });
 }
 
@@ -159,12 +160,12 @@ void RoutineScheduler::runTimedRepeats() {
     if (repeats_[i].cancelled || repeats_[i].ownerLife.expired()) continue;
     if (time_.time < repeats_[i].next) continue;
     Component* owner = repeats_[i].owner;
-    std::string method = repeats_[i].method;
+    const std::shared_ptr<const std::string> method = repeats_[i].method;
     if (repeats_[i].interval < 0)
       repeats_[i].cancelled = true;
     else
       repeats_[i].next += std::max(repeats_[i].interval, 1e-6);
-    owner->callMethod(method);
+    owner->callMethod(*method);
   }
   --phaseDepth_;
   compact();

@@ -50,7 +50,8 @@ private:
   struct Repeat {
     Component* owner;
     LifeView ownerLife;
-    std::string method;
+    // Shared, so a call copies the name without the heap while the list may move under it.
+    std::shared_ptr<const std::string> method;
     double next;
     double interval;  // < 0: once
     bool cancelled = false;

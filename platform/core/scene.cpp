@@ -81,10 +81,16 @@ void Scene::prepareCopies(const TemplateRef& t, size_t count, size_t spawnedCoun
       destroyNow(*root);
       return;
     }
+    prepareParked(*root);
     const size_t before = pool_.parkedCopies(t);
     pool_.parkUnplaced(*root);
     if (pool_.parkedCopies(t) == before) return;
   }
+}
+
+void Scene::prepareParked(GameObject& g) {
+  for (size_t i = 0; i < g.components().size(); ++i) g.components()[i]->prepareParked();
+  for (Transform* child : g.transform().children()) prepareParked(child->gameObject());
 }
 
 void Scene::place(GameObject& root) {

@@ -121,6 +121,7 @@ public:
   void place(GameObject& root);
 
 private:
+  void prepareParked(GameObject& g);
   friend class GameObject;
   friend class SceneBuilder;
   friend class TemplatePool;

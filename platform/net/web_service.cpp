@@ -3,7 +3,12 @@
 namespace egg {
 
 std::shared_ptr<WebRequest> WebService::get(std::string url, RequestOptions options) {
-  if (url.empty()) return failedAtOnce(std::move(url), "no address given");
+  if (url.empty()) {
+    // Such a request is over before it starts and never changes: one serves every caller, so
+    // a probe with no host to ask costs nothing each time.
+    if (!noAddress_) noAddress_ = failedAtOnce({}, "no address given");
+    return noAddress_;
+  }
   return start(std::move(url), options);
 }
 

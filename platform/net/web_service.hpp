@@ -68,6 +68,9 @@ protected:
   virtual std::shared_ptr<WebRequest> start(std::string url, const RequestOptions& options) = 0;
   // A request that is over before it began: done, with `error`, and nothing sent.
   static std::shared_ptr<WebRequest> failedAtOnce(std::string url, std::string error);
+
+private:
+  std::shared_ptr<WebRequest> noAddress_;
 };
 
 }  // namespace egg

@@ -15,6 +15,7 @@
 
 #include "platform/core/printable.hpp"
 #include "platform/store/database_files.hpp"
+#include "platform/store/sqlite_memory.hpp"
 #include "platform/store/storage_sync.hpp"
 
 namespace egg {
@@ -145,6 +146,7 @@ std::string inQuotes(const std::string& key) { return "\"" + printable(key) + "\
 bool DbFailure::locked() const { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
 
 std::unique_ptr<PreferenceDb> PreferenceDb::open(const std::string& path, Access access, DbFailure& failure) {
+  store_detail::useRecycledSqliteMemory();
   std::unique_ptr<PreferenceDb> db(new PreferenceDb);
   std::string name = path;
   int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;

@@ -1,7 +1,9 @@
 // A run of the real game scene in play allocates next to nothing once warm, at every level:
-// pieces and bursts come from parked copies, Bullet from recycled blocks, and the rest of a frame
-// reuses what it built before. What is left is a few a second: SQLite inside a commit, the
-// connectivity probe's requests, Bullet blocks and routine frames at a new high.
+// pieces and bursts come from parked copies with their animators built, Bullet and SQLite from
+// recycled blocks, a probe without a host from one shared failure, and the rest of a frame
+// reuses what it built before. What is left is a few a second, all at a new high: Bullet's
+// compound pair caches and the broadphase's query list, a copy's first sound source, burst
+// particles and collider slots, routine frames of doors.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -23,7 +25,7 @@ constexpr double kWarmSeconds = 8;
 constexpr int kSteadyFrames = 6 * 60;
 constexpr int kFewestFrames = 3 * 60;  // of play before the bot may fall
 // Building pieces and bursts afresh costs thousands over such a stretch.
-constexpr uint64_t kAtMostAFrame = 5;  // frames for each allocation allowed
+constexpr uint64_t kAtMostAFrame = 15;  // frames for each allocation allowed
 
 class SteadyPlay : public ::testing::TestWithParam<int> {};
 
