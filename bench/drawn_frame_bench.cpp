@@ -19,14 +19,19 @@
 
 namespace {
 
-void BM_DrawnFrame(benchmark::State& state) {
-  egg::Log::instance().setEcho(false);
-  std::string error;
+// The game's portrait view on an offscreen context, for the game's frame and the floor's alike.
+std::unique_ptr<egg::Window> openOffscreenView(std::string* error) {
   egg::WindowConfig config;
   config.offscreen = true;
   config.width = 540;
   config.height = 960;
-  std::unique_ptr<egg::Window> window = egg::Window::open(config, &error);
+  return egg::Window::open(config, error);
+}
+
+void BM_DrawnFrame(benchmark::State& state) {
+  egg::Log::instance().setEcho(false);
+  std::string error;
+  std::unique_ptr<egg::Window> window = openOffscreenView(&error);
   std::unique_ptr<egg::GlRenderer> renderer = window ? egg::GlRenderer::create(&error) : nullptr;
   if (!renderer) {
     state.SkipWithError(("no offscreen GL context: " + error).c_str());
@@ -80,11 +85,7 @@ BENCHMARK(BM_DrawnFrame)->ArgName("stream")->Arg(1)->Arg(0)->Unit(benchmark::kMi
 void BM_FloorFrame(benchmark::State& state) {
   egg::Log::instance().setEcho(false);
   std::string error;
-  egg::WindowConfig config;
-  config.offscreen = true;
-  config.width = 540;
-  config.height = 960;
-  std::unique_ptr<egg::Window> window = egg::Window::open(config, &error);
+  std::unique_ptr<egg::Window> window = openOffscreenView(&error);
   egg::ShaderProgram program;
   if (!window || !program.build("floor",
                                 "void main() {\n"
