@@ -2,9 +2,10 @@
 // frame, no triangle), plus every library the game starts, started the way the game starts it
 // and holding no game data: libcurl initialised with a multi and an easy handle, a Bullet world
 // with the game's pool sizes stepping a sphere on a box, an SQLite database written once, and
-// the game's shader programs compiled and drawn once on triangles of no area (the scene's
-// warm-up; the canvas programs linked, their font left out), then the compiler released and
-// freed memory handed back as the game does. What the game costs above this is its own.
+// the game's shader programs for the renderer's path compiled and drawn once on triangles of no
+// area (the scene's warm-up; the canvas programs linked, their font left out), then the compiler
+// released and freed memory handed back as the game does. What the game costs above this is its
+// own.
 //   eggspire_stack_floor SECONDS [FPS] [WIDTH HEIGHT]
 #include <SDL.h>
 #include <btBulletDynamicsCommon.h>
@@ -21,6 +22,7 @@
 #include <string>
 
 #include "platform/gl/gl_api.hpp"
+#include "platform/gl/gl_renderer.hpp"
 #include "platform/gl/scene_renderer.hpp"
 #include "platform/gl/ui_renderer.hpp"
 
@@ -119,6 +121,11 @@ int main(int argc, char** argv) {
   SDL_GL_SetSwapInterval(0);
   if (!egg::loadGl(true, &why)) return fail(why);
   auto scene = std::make_unique<egg::SceneRenderer>();
+  // The programs of the path the game takes on this renderer, as it links them.
+  const auto* renderer = reinterpret_cast<const char*>(egg::gl.GetString(GL_RENDERER));
+  const bool software = egg::GlRenderer::softwareRenderer(renderer ? renderer : "");
+  scene->setVertexLighting(software);
+  scene->setSkyGradient(!software);
   auto ui = std::make_unique<egg::UiRenderer>();
   std::promise<egg::FontAtlas::Result> noFont;
   noFont.set_value({});

@@ -17,19 +17,22 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error, std::future<F
     return nullptr;
   }
   std::unique_ptr<GlRenderer> r(new GlRenderer());
-  if (!r->scene_.init(error) || !r->ui_.init(error, std::move(font))) return nullptr;
   const auto* name = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
-  const std::string_view renderer = name ? name : "";
-  r->software_ = renderer.find("llvmpipe") != std::string_view::npos ||
-                 renderer.find("softpipe") != std::string_view::npos ||
-                 renderer.find("SwiftShader") != std::string_view::npos ||
-                 renderer.find("Software Rasterizer") != std::string_view::npos;
+  r->software_ = softwareRenderer(name ? name : "");
+  // The path first, so the scene links only the programs it draws with.
   r->setSoftwarePath(r->software_);
+  if (!r->scene_.init(error) || !r->ui_.init(error, std::move(font))) return nullptr;
   if (std::string e = glErrorText(); !e.empty()) {
     if (error) *error = "setting up the renderer: " + e;
     return nullptr;
   }
   return r;
+}
+
+bool GlRenderer::softwareRenderer(std::string_view name) {
+  for (std::string_view cpu : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+    if (name.find(cpu) != std::string_view::npos) return true;
+  return false;
 }
 
 GlRenderer::~GlRenderer() { releaseTarget(); }

@@ -3,6 +3,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/core/viewport.hpp"
 #include "platform/gl/scene_renderer.hpp"
@@ -42,6 +43,8 @@ public:
   // A driver that rasterizes on the CPU (Mesa's llvmpipe or softpipe, SwiftShader): there
   // multisampling costs the frame rate and tens of megabytes.
   bool softwareRasterizer() const { return software_; }
+  // Whether the context's renderer (GL_RENDERER) rasterizes on the CPU.
+  static bool softwareRenderer(std::string_view name);
   // The sky gradient behind the world; off by default on a CPU rasterizer, which would shade
   // it over the whole view (see SceneRenderer::setSkyGradient).
   void setSkyGradient(bool on) { scene_.setSkyGradient(on); }

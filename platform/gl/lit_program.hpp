@@ -21,6 +21,7 @@ public:
 
   bool build(Kind kind, std::string* error);
   Kind kind() const { return kind_; }
+  bool built() const { return program_.id() != 0; }
   void use() const { program_.use(); }
 
   // What a frame (or a canvas model) sets once: `rows` is the view's bottom row and one over its

@@ -138,17 +138,46 @@ SceneRenderer::~SceneRenderer() {
   if (skyVao_) gl.DeleteVertexArrays(1, &skyVao_);
 }
 
+bool SceneRenderer::linkPathPrograms(std::string* error) {
+  for (const LitProgram* p : litInPath()) {
+    LitProgram& lit = lit_[p - lit_];
+    if (!lit.built() && !lit.build(static_cast<LitProgram::Kind>(p - lit_), error)) return false;
+  }
+  if (skyGradient_ && !sky_.id()) {
+    if (!sky_.build("sky", kSkyVertex, kSkyFragment, error)) return false;
+    uSkyTopS_ = sky_.uniform("uSkyTop");
+    uSkyBottomS_ = sky_.uniform("uSkyBottom");
+    uRowsS_ = sky_.uniform("uRows");
+  }
+  return true;
+}
+
+void SceneRenderer::setVertexLighting(bool on) {
+  const bool was = vertexLighting_;
+  vertexLighting_ = on;
+  std::string error;
+  if (initialised_ && !linkPathPrograms(&error)) {
+    logLine("lighting stays " + std::string(was ? "per vertex" : "per pixel") + ": " + error);
+    vertexLighting_ = was;
+  }
+  litInUse_ = nullptr;
+}
+
+void SceneRenderer::setSkyGradient(bool on) {
+  skyGradient_ = on;
+  std::string error;
+  if (initialised_ && !linkPathPrograms(&error)) {
+    logLine("the sky stays plain: " + error);
+    skyGradient_ = false;
+  }
+}
+
 bool SceneRenderer::init(std::string* error) {
-  for (LitProgram::Kind k :
-       {LitProgram::Kind::PerPixel, LitProgram::Kind::PerVertexTextured, LitProgram::Kind::PerVertexPlain})
-    if (!lit_[static_cast<int>(k)].build(k, error)) return false;
   if (!particle_.build("particle", kParticleVertex, kParticleFragment, error)) return false;
   if (!shadow_.build("shadow", kParticleVertex, kShadowFragment, error)) return false;
   uSViewProj_ = shadow_.uniform("uViewProj");
-  if (!sky_.build("sky", kSkyVertex, kSkyFragment, error)) return false;
-  uSkyTopS_ = sky_.uniform("uSkyTop");
-  uSkyBottomS_ = sky_.uniform("uSkyBottom");
-  uRowsS_ = sky_.uniform("uRows");
+  if (!linkPathPrograms(error)) return false;
+  initialised_ = true;
   gl.GenVertexArrays(1, &skyVao_);
   gl.GenBuffers(1, &instanceVbo_);
   stream_.init();

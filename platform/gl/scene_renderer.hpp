@@ -36,6 +36,8 @@ public:
     int occluded = 0;  // meshes and shadows in view but wholly behind an occluder
   };
 
+  // Links the programs every path draws with and those of the path set so far (a driver keeps
+  // about a megabyte for each linked program): set the path before, where it is known.
   bool init(std::string* error);
   // Into the framebuffer and viewport bound now, over the camera's background (black without a
   // camera).
@@ -52,15 +54,17 @@ public:
   // The sky as a gradient behind the world, or the plain background colour: where every pixel
   // drawn is shaded whether covered or not (a CPU rasterizer), the gradient costs a whole
   // screen of fragments.
-  void setSkyGradient(bool on) { skyGradient_ = on; }
+  // Turning it on after init links the sky's program then; if that fails, it stays off.
+  void setSkyGradient(bool on);
   bool skyGradient() const { return skyGradient_; }
   // The world's meshes moved into the world on the CPU and drawn as one stream, a draw per run
   // of a texture, instead of a draw per mesh with its copies as instances: where the vertex
   // stage runs on the CPU, each instance costs the driver a pass and a heap block of its own.
   void setStreamWorld(bool on) { streamWorld_ = on; }
   // Meshes lit per vertex instead of per pixel: for a CPU rasterizer, which pays for every
-  // pixel's shading and little for a vertex's.
-  void setVertexLighting(bool on) { vertexLighting_ = on; }
+  // pixel's shading and little for a vertex's. A path first taken after init links its
+  // programs then; if that fails, the path stays as it was.
+  void setVertexLighting(bool on);
   bool vertexLighting() const { return vertexLighting_; }
 
   // Procedural pictures a material may name in "texture" (the built-in few and the patterns of
@@ -95,6 +99,8 @@ private:
   GLuint texture(const std::string& name);
   // The lit programs of the path in use, and the one a batch draws with.
   std::span<const LitProgram* const> litInPath() const;
+  // Links what the path set now draws with and is not linked yet.
+  bool linkPathPrograms(std::string* error);
   void useLit(bool textured);
 
   LitProgram lit_[3];  // by LitProgram::Kind
@@ -102,6 +108,7 @@ private:
   const LitProgram* litInUse_ = nullptr;
   bool vertexLighting_ = false;
   ShaderProgram particle_, shadow_, sky_;
+  bool initialised_ = false;
   GLint uSkyTopS_ = -1, uSkyBottomS_ = -1, uRowsS_ = -1;
   GLuint skyVao_ = 0;
   bool skyGradient_ = true;

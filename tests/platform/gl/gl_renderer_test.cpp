@@ -1,5 +1,6 @@
 // The renderer hands the driver's shader compiler back once its first frames have built every
-// program: a renderer made afterwards must still build its programs and draw with them.
+// program: a renderer made afterwards must still build its programs and draw with them. It links
+// only the programs of the path it draws with, since the driver keeps a megabyte or so for each.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -53,6 +54,37 @@ TEST_F(GlCompilerReleased, ARendererMadeAfterTheReleaseBuildsAndDraws) {
     EXPECT_GT(c.r, 0.9f) << "frame " << frame;
     EXPECT_LT(c.g, 0.1f) << "frame " << frame;
   }
+}
+
+// The programs linked in the context now (names are handed out from 1 up).
+int linkedPrograms() {
+  int linked = 0;
+  for (GLuint name = 1; name < 256; ++name) {
+    GLint ok = GL_FALSE;
+    gl.GetProgramiv(name, GL_LINK_STATUS, &ok);
+    if (gl.GetError() == GL_NO_ERROR && ok == GL_TRUE) ++linked;
+  }
+  return linked;
+}
+
+TEST_F(GlCompilerReleased, TheOtherPathLinksItsProgramsWhenFirstTakenAndOnlyOnce) {
+  std::string error;
+  auto renderer = GlRenderer::create(&error);
+  ASSERT_NE(renderer, nullptr) << error;
+  const bool software = renderer->softwareRasterizer();
+  for (int frame = 0; frame < 3; ++frame) EXPECT_GT(centreOf(*renderer).r, 0.9f) << "frame " << frame;
+  const int own = linkedPrograms();
+
+  // Per pixel and the sky's gradient for the CPU's path, the two per-vertex programs the other way.
+  renderer->setSoftwarePath(!software);
+  renderer->setSkyGradient(software);
+  EXPECT_EQ(linkedPrograms(), own + 2);
+  EXPECT_GT(centreOf(*renderer).r, 0.9f);
+  renderer->setSoftwarePath(software);
+  renderer->setSkyGradient(!software);
+  renderer->setSoftwarePath(!software);
+  EXPECT_EQ(linkedPrograms(), own + 2) << "a path taken again linked its programs again";
+  EXPECT_GT(centreOf(*renderer).r, 0.9f);
 }
 
 }  // namespace
