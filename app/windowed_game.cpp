@@ -14,6 +14,7 @@
 #endif
 #include "game/game_components.hpp"
 #include "platform/app/fatal_error.hpp"
+#include "platform/app/freed_memory.hpp"
 #include "platform/app/window.hpp"
 #include "platform/audio/clip_library.hpp"
 #include "platform/audio/sdl_audio_device.hpp"
@@ -162,6 +163,9 @@ bool WindowedGame::frame() {
   if (window_->backgroundedSinceLastAsk()) engine().sendToBackground();
   const Engine& shown = ad ? *ad : engine();
   renderer_->draw(shown.scene, shown.input, window_->drawableWidth(), window_->drawableHeight());
+  // At once rather than at the next scene load: the loading scene's objects and the parse's
+  // worker would otherwise grow the heap beside the compiler's freed built-ins.
+  if (renderer_->compilerReleasedInLastDraw()) returnFreedMemory();
   const bool shoot = !options_.screenshotFile.empty() && !screenshotTaken_ && clock_ + kEps >= options_.screenshotAt;
   if (shoot) {
     screenshotTaken_ = true;
