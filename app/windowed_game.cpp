@@ -76,6 +76,8 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   logLine("drawing with OpenGL " + window_->glDescription() + (window_->vsync() ? ", vsync on" : ", frame cap"));
   renderer_ = GlRenderer::create(&error, std::move(font));
   if (!renderer_) throw std::runtime_error(error);
+  // The released compiler's built-ins, handed back before the first scene's load grows the heap.
+  returnFreedMemory();
   renderer_->setQuality(&engine().quality);
   if (renderer_->softwareRasterizer()) {
     renderer_->limitSamples(1);
@@ -163,9 +165,7 @@ bool WindowedGame::frame() {
   if (window_->backgroundedSinceLastAsk()) engine().sendToBackground();
   const Engine& shown = ad ? *ad : engine();
   renderer_->draw(shown.scene, shown.input, window_->drawableWidth(), window_->drawableHeight());
-  // At once rather than at the next scene load: the loading scene's objects and the parse's
-  // worker would otherwise grow the heap beside the compiler's freed built-ins.
-  if (renderer_->compilerReleasedInLastDraw()) returnFreedMemory();
+  if (renderer_->warmedUpInLastDraw()) returnFreedMemory();
   const bool shoot = !options_.screenshotFile.empty() && !screenshotTaken_ && clock_ + kEps >= options_.screenshotAt;
   if (shoot) {
     screenshotTaken_ = true;

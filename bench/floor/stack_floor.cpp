@@ -3,9 +3,9 @@
 // and holding no game data: libcurl initialised with a multi and an easy handle, a Bullet world
 // with the game's pool sizes stepping a sphere on a box, an SQLite database written once, and
 // the game's shader programs for the renderer's path compiled and drawn once on triangles of no
-// area (the scene's warm-up; the canvas programs linked, their font left out), then the compiler
-// released and freed memory handed back as the game does. What the game costs above this is its
-// own.
+// area (the scene's warm-up; the canvas programs linked, their font left out), the compiler
+// released once they are linked and freed memory handed back as the game does. What the game
+// costs above this is its own.
 //   eggspire_stack_floor SECONDS [FPS] [WIDTH HEIGHT]
 #include <SDL.h>
 #include <btBulletDynamicsCommon.h>
@@ -130,6 +130,8 @@ int main(int argc, char** argv) {
   std::promise<egg::FontAtlas::Result> noFont;
   noFont.set_value({});
   if (!scene->init(&why) || !ui->init(&why, noFont.get_future())) return fail(why);
+  if (egg::gl.ReleaseShaderCompiler) egg::gl.ReleaseShaderCompiler();
+  malloc_trim(0);
 
   const auto period = std::chrono::duration<double>(1.0 / (fps > 0 ? fps : 30));
   auto next = Clock::now();
@@ -147,7 +149,6 @@ int main(int argc, char** argv) {
     egg::gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (frames == 1) {
       scene->warmUp();
-      if (egg::gl.ReleaseShaderCompiler) egg::gl.ReleaseShaderCompiler();
       malloc_trim(0);
     }
     physics->world.stepSimulation(static_cast<btScalar>(period.count()), 1, static_cast<btScalar>(1.0 / 60));

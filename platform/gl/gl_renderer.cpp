@@ -22,6 +22,10 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string* error, std::future<F
   // The path first, so the scene links only the programs it draws with.
   r->setSoftwarePath(r->software_);
   if (!r->scene_.init(error) || !r->ui_.init(error, std::move(font))) return nullptr;
+  // Every program is linked: the compiler's parsed built-ins would stay resident for good, beside
+  // the warm-up and the first scene's load. Variants a draw needs later come from the linked
+  // programs, not from their sources.
+  if (gl.ReleaseShaderCompiler) gl.ReleaseShaderCompiler();
   if (std::string e = glErrorText(); !e.empty()) {
     if (error) *error = "setting up the renderer: " + e;
     return nullptr;
@@ -96,8 +100,6 @@ void GlRenderer::warmUpAfterFirstFrame() {
   // with time to spare) pays for the 3D programs the driver compiles at their first draw.
   if (framesDrawn_ != 1) return;
   scene_.warmUp();
-  // Every program is built by now; the compiler's parsed built-ins would stay resident for good.
-  if (gl.ReleaseShaderCompiler) gl.ReleaseShaderCompiler();
 }
 
 Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, int dh) {

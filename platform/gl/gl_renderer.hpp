@@ -61,9 +61,9 @@ public:
   // The view of the frame just drawn, read back before the swap.
   Screenshot readView() const { return readFrame(lastView_); }
   const Stats& stats() const { return stats_; }
-  // True after the draw that warmed the programs up and released the compiler: what the compiler
-  // kept is free heap memory from then on, which the caller may hand back.
-  bool compilerReleasedInLastDraw() const { return framesDrawn_ == 2; }
+  // The shader compiler is released once create() has linked every program, and the second
+  // draw warms the programs up: after each, what the driver freed may be handed back.
+  bool warmedUpInLastDraw() const { return framesDrawn_ == 2; }
 
 private:
   GlRenderer() = default;

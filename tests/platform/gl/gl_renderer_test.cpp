@@ -1,5 +1,5 @@
-// The renderer hands the driver's shader compiler back once its first frames have built every
-// program: a renderer made afterwards must still build its programs and draw with them. It links
+// The renderer hands the driver's shader compiler back once it has linked every program: its
+// warm-up and a renderer made afterwards must still build their programs and draw with them. It links
 // only the programs of the path it draws with, since the driver keeps a megabyte or so for each.
 #include <gtest/gtest.h>
 
