@@ -76,8 +76,6 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   logLine("drawing with OpenGL " + window_->glDescription() + (window_->vsync() ? ", vsync on" : ", frame cap"));
   renderer_ = GlRenderer::create(&error, std::move(font));
   if (!renderer_) throw std::runtime_error(error);
-  // The released compiler's built-ins, handed back before the first scene's load grows the heap.
-  returnFreedMemory();
   renderer_->setQuality(&engine().quality);
   if (renderer_->softwareRasterizer()) {
     renderer_->limitSamples(1);
@@ -165,13 +163,15 @@ bool WindowedGame::frame() {
   if (window_->backgroundedSinceLastAsk()) engine().sendToBackground();
   const Engine& shown = ad ? *ad : engine();
   renderer_->draw(shown.scene, shown.input, window_->drawableWidth(), window_->drawableHeight());
-  if (renderer_->warmedUpInLastDraw()) returnFreedMemory();
   const bool shoot = !options_.screenshotFile.empty() && !screenshotTaken_ && clock_ + kEps >= options_.screenshotAt;
   if (shoot) {
     screenshotTaken_ = true;
     if (!takeScreenshot()) return false;
   }
   window_->swap();
+  // What the released compiler and then the warm-up freed, handed back once the frame is shown
+  // rather than at the next scene load.
+  if (first_ || renderer_->warmedUpInLastDraw()) returnFreedMemory();
   if (first_) {
     logLine("first frame shown " + std::to_string(static_cast<long>(msSinceStart())) + " ms after start");
     first_ = false;
