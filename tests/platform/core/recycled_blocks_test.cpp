@@ -66,8 +66,9 @@ TEST(RecycledBlocks, BlocksAboveTheLargestAreNotKept) {
 TEST(RecycledBlocksSlab, SizesNotHeldYetAreCutFromTheSlabWithoutTheHeap) {
   RecycledBlocks blocks(64 * 1024);
   ASSERT_EQ(blocks.slabsTaken(), 1u) << "the first slab is taken when the blocks are made";
-  const uint64_t before = test::heapAllocations();
   std::vector<void*> taken;
+  taken.reserve(8);
+  const uint64_t before = test::heapAllocations();
   for (size_t size : {1u, 24u, 100u, 500u, 4200u, 8192u}) {
     void* b = blocks.take(size);
     ASSERT_NE(b, nullptr);
@@ -91,6 +92,7 @@ TEST(RecycledBlocksSlab, AUsedUpSlabIsFollowedByOneMoreForManyBlocks) {
   constexpr size_t kSlab = 16 * 1024;
   RecycledBlocks blocks(kSlab);
   std::vector<void*> taken;
+  taken.reserve(40);
   const uint64_t before = test::heapAllocations();
   // Three slabs' worth of 1 KB blocks (each with its header) ask the heap for two more slabs.
   for (int i = 0; i < 40; ++i) taken.push_back(blocks.take(1024));
