@@ -8,6 +8,8 @@
 #include "platform/core/math.hpp"
 #include "platform/gl/font_atlas.hpp"
 #include "platform/gl/shader.hpp"
+#include "platform/gl/ui_batches.hpp"
+#include "platform/gl/ui_programs.hpp"
 
 namespace egg {
 
@@ -29,13 +31,8 @@ private:
                 float corner, const vec2& uvMin = vec2(0.f), const vec2& uvMax = vec2(0.f));
   const std::vector<GlyphQuad>& layoutOf(std::string_view text, float fontSize);
 
-  static constexpr size_t kVariants = 2;  // texts and plain shapes; icons and shapes cut by a fill
-  struct Run {
-    uint8_t variant;
-    int firstVertex;
-  };
-  ShaderProgram programs_[kVariants];
-  std::vector<Run> runs_;
+  ShaderProgram programs_[static_cast<size_t>(UiProgram::Count)];
+  UiBatches batches_;
   GLuint vao_ = 0, vbo_ = 0, fontTex_ = 0;
   size_t capacity_ = 0;
   FontAtlas font_;
@@ -44,7 +41,6 @@ private:
       layouts_;  // a label that did not change is not laid out again
   std::string layoutKey_;
   int quads_ = 0;
-  int segmentStart_ = 0;  // quads_ when this draw's segment began
 
 public:
   UiRenderer() = default;
