@@ -101,7 +101,11 @@ const std::vector<GlyphQuad>& UiRenderer::layoutOf(std::string_view text, float 
 
 void UiRenderer::draw(const UiDrawList& list, size_t first, size_t last) {
   batches_.clear();
-  if (first == 0) quads_ = 0;  // the frame's count runs on over the segments between models
+  if (first == 0) {
+    // The frame's counts run on over the segments between models.
+    quads_ = 0;
+    draws_ = 0;
+  }
   last = std::min(last, list.items().size());
   for (size_t i = first; i < last; ++i) {
     const UiDrawItem& item = list.items()[i];
@@ -123,6 +127,7 @@ void UiRenderer::draw(const UiDrawList& list, size_t first, size_t last) {
   quads_ += batches_.quads();
   if (batches_.quads() == 0) return;
   batches_.finish(verts_);
+  draws_ += static_cast<int>(batches_.runs().size());
 
   gl.ActiveTexture(GL_TEXTURE0);
   gl.BindTexture(GL_TEXTURE_2D, fontTex_);

@@ -25,6 +25,7 @@ public:
   // `last` (all by default), leaving out models, which the 3D side draws.
   void draw(const UiDrawList& list, size_t first = 0, size_t last = static_cast<size_t>(-1));
   int quadsDrawn() const { return quads_; }
+  int drawsIssued() const { return draws_; }
 
 private:
   void pushQuad(const vec2& centre, const vec2& half, const vec4& color, float shape, float fill, float amount,
@@ -41,6 +42,7 @@ private:
       layouts_;  // a label that did not change is not laid out again
   std::string layoutKey_;
   int quads_ = 0;
+  int draws_ = 0;  // draw calls this frame, one a run of quads sharing a program
 
 public:
   UiRenderer() = default;
