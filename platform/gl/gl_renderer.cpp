@@ -173,6 +173,7 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   stats_.occluded = s.occluded;
   stats_.shadows = s.shadows;
   stats_.uiQuads = ui_.quadsDrawn();
+  stats_.uiDraws = ui_.drawsIssued();
   ++framesDrawn_;
   if (std::string e = glErrorText(); !e.empty()) {
     static int reported = 0;
