@@ -168,6 +168,7 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   const SceneRenderer::Stats s = sceneShows ? scene_.stats() : SceneRenderer::Stats{};
   stats_.meshes = s.meshes;
   stats_.draws = s.draws;
+  stats_.triangles = s.triangles;
   stats_.particles = s.particles;
   stats_.culled = s.culled;
   stats_.occluded = s.occluded;
