@@ -190,8 +190,17 @@ void PhysicsWorld::Impl::sync() {
   for (size_t i = colliders.size(); i-- > 0;)
     if (colliders[i]->life.expired()) removeCollider(*colliders[i]);
 
-  for (auto& up : colliders) {
-    ColliderSlot& s = *up;
+  // Hundreds of colliders, each a chain of records (slot, collider, object) checked in a few
+  // nanoseconds: fetching a few ahead hides the wait for each next one.
+  constexpr size_t kAhead = 4;
+  for (size_t i = 0; i < colliders.size(); ++i) {
+    if (i + 2 * kAhead < colliders.size()) __builtin_prefetch(colliders[i + 2 * kAhead].get());
+    if (i + kAhead < colliders.size()) {
+      const ColliderSlot& next = *colliders[i + kAhead];
+      __builtin_prefetch(next.c);
+      if (next.group) __builtin_prefetch(next.group);
+    }
+    ColliderSlot& s = *colliders[i];
     const Collider& c = *s.c;
     bool replace = (!s.object && !s.body && !s.group) || c.isTrigger != s.trigger || c.center != s.center ||
                    !(c.shape() == s.desc) || (s.group && c.gameObject().layer() != s.group->layer);
