@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/platform_components.hpp"
 
 namespace egg {
 namespace {
@@ -19,6 +20,7 @@ struct ShapeCase {
 class ColliderShape : public ::testing::TestWithParam<ShapeCase> {
 protected:
   ColliderShape() {
+    registerPlatformComponents();
     GameObject& g = e.scene.createObject("Shapes");
     box = &g.addComponent<BoxCollider>();
     box->size = {2.f, 0.5f, 3.f};
@@ -61,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, ColliderShape,
 
 // A field changed after the world took the shape up must show as a change, for each kind.
 TEST(ColliderShapeChange, EveryFieldShows) {
+  registerPlatformComponents();
   Engine e;
   GameObject& g = e.scene.createObject("Shapes");
   auto& box = g.addComponent<BoxCollider>();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/platform_components.hpp"
 #include "platform/ui/ui_widgets.hpp"
 
 namespace egg {
@@ -17,6 +18,7 @@ bool same(const UiPlacement& a, const UiPlacement& b) {
 
 class UiLayout : public ::testing::Test {
 protected:
+  void SetUp() override { registerPlatformComponents(); }
   GameObject& rect(const char* name, GameObject* parent, vec2 at, vec2 size, vec2 anchor, vec3 scale) {
     GameObject& g = e.scene.createObject(name, parent);
     auto& rt = g.addComponent<RectTransform>();
