@@ -190,25 +190,8 @@ void PhysicsWorld::Impl::sync() {
   for (size_t i = colliders.size(); i-- > 0;)
     if (colliders[i]->life.expired()) removeCollider(*colliders[i]);
 
-  // Hundreds of colliders, each a chain of records (slot, collider, object) checked in a few
-  // nanoseconds: fetching a few ahead hides the wait for each next one.
-  constexpr size_t kAhead = 4;
-  const size_t n = colliders.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i + 3 * kAhead < n) __builtin_prefetch(colliders[i + 3 * kAhead].get());
-    if (i + 2 * kAhead < n) {
-      const ColliderSlot& next = *colliders[i + 2 * kAhead];
-      const char* fields = reinterpret_cast<const char*>(&next.c->center);
-      __builtin_prefetch(fields);
-      __builtin_prefetch(fields + 64);  // a derived collider's own size
-      if (next.group) __builtin_prefetch(next.group);
-    }
-    if (i + kAhead < n) {
-      const char* object = reinterpret_cast<const char*>(&colliders[i + kAhead]->c->gameObject());
-      __builtin_prefetch(object);
-      __builtin_prefetch(object + 64);  // its layer, past the names
-    }
-    ColliderSlot& s = *colliders[i];
+  for (auto& up : colliders) {
+    ColliderSlot& s = *up;
     const Collider& c = *s.c;
     bool replace = (!s.object && !s.body && !s.group) || c.isTrigger != s.trigger || c.center != s.center ||
                    !c.hasShape(s.desc) || (s.group && c.gameObject().layer() != s.group->layer);
