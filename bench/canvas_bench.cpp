@@ -1,6 +1,7 @@
 // The cost of a window frame's canvas, drawn offscreen until the driver has finished it: a
 // canvas of its own (buttons, pictures and labels, one button held) over no 3D scene, and the
-// game's main menu over its tower; and the menu's draw list alone, without GL.
+// game's main menu over its tower; and the menu's draw list alone, without GL. The drawn frames
+// count the CPU time of the whole process, the driver's rasterizer threads with it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -60,8 +61,9 @@ void BM_CanvasFrame(benchmark::State& state) {
   if (!gl.open(state, 270, 480)) return;
   for (auto _ : state) gl.frame(e);
   state.counters["uiQuads"] = gl.renderer->stats().uiQuads;
+  state.counters["uiDraws"] = gl.renderer->stats().uiDraws;
 }
-BENCHMARK(BM_CanvasFrame);
+BENCHMARK(BM_CanvasFrame)->MeasureProcessCPUTime();
 
 // The game one second in: its main menu.
 std::unique_ptr<egg::HeadlessRun> menu(const egg::test::TempFolder& data) {
@@ -93,7 +95,8 @@ void BM_MenuFrame(benchmark::State& state) {
   if (!gl.open(state, 270, 480)) return;
   for (auto _ : state) gl.frame(run->engine());
   state.counters["uiQuads"] = gl.renderer->stats().uiQuads;
+  state.counters["uiDraws"] = gl.renderer->stats().uiDraws;
 }
-BENCHMARK(BM_MenuFrame);
+BENCHMARK(BM_MenuFrame)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -75,6 +75,7 @@ void BM_DrawnFrame(benchmark::State& state) {
   const auto& stats = renderer->stats();
   state.counters["meshes"] = stats.meshes;
   state.counters["draws"] = stats.draws;
+  state.counters["triangles"] = stats.triangles;
   if (egg::test::countingHeapAllocations())
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }

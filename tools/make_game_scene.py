@@ -25,12 +25,22 @@ CORE_RADIUS = 2.5
 OUTER_RADIUS = 5.5
 PIECE_HEIGHT = 5.0
 SEGMENT_DEG = 15.0
+# A platform's mesh turns this much from one vertex to the next: its outer edge strays about a
+# pixel from the circle at the nearest platforms, and a CPU rasterizer shades every 4x4 block each
+# of its long thin triangles touches, so fewer, wider ones cost less.
+LEDGE_STEP_DEG = 7.5
 # The cores of the stacked pieces are open tubes (nobody sees their ends, and a CPU rasterizer
 # would shade the ends hidden in the stack), each reaching a little into its neighbours: pieces
 # spawned a frame's movement apart leave no slit.
 CORE_HEIGHT = PIECE_HEIGHT + 0.2
 # The core's 24 flat sides stand this far from the axis: what it hides is judged from there.
 CORE_INNER_RADIUS = math.floor(CORE_RADIUS * math.cos(math.pi / 24) * 1000) / 1000.0
+
+
+def ledge_segments(sweep_deg):
+    """Steps of LEDGE_STEP_DEG along a platform, an even number so the middle is a vertex."""
+    n = int(math.ceil(sweep_deg / LEDGE_STEP_DEG))
+    return max(2, n + n % 2)
 
 
 def arc(name, start_deg, sweep_deg, height, material="Platform"):
@@ -52,7 +62,7 @@ def arc(name, start_deg, sweep_deg, height, material="Platform"):
     return {"name": name, "position": [0, height, 0], "rotation": [0, round(centre, 4), 0],
             "components": [{"type": "MeshRenderer",
                             "mesh": "ledge %g %g %g 0.3" % (CORE_RADIUS, OUTER_RADIUS, sweep_deg),
-                            "material": material}],
+                            "segments": ledge_segments(sweep_deg), "material": material}],
             "children": children}
 
 

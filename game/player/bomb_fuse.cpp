@@ -41,6 +41,10 @@ float BombFuse::burnt() const {
 }
 
 // Late, so that the frame in which the bomb is set off already blinks for it.
+void BombFuse::prepareParked() {
+  if (auto* body = getComponent<MeshRenderer>()) body->material();
+}
+
 void BombFuse::onLateFrame() {
   const Bomb* b = bomb.get();
   if (!b || !body_) return;

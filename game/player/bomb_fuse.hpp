@@ -25,6 +25,7 @@ public:
 
   void reflect(Reflector& r) override;
   void onStart() override;
+  void prepareParked() override;  // the blink's own material is made before the bomb is placed
   void onLateFrame() override;
 
   // Blinks per second with `burnt` of the fuse gone (0 to 1), or before it is lit (negative).

@@ -1,5 +1,7 @@
 #include "game/player/coin.hpp"
 
+#include <cmath>
+
 #include "game/player/char_controller.hpp"
 #include "game/player/coin_counter.hpp"
 #include "platform/core/scene.hpp"
@@ -10,9 +12,36 @@ namespace egg {
 
 namespace pickup {
 
+namespace {
+
+// Every pickup turns by the same angle in a fixed step: its half angle's sine and cosine are
+// worked out once, not once a coin.
+struct HalfTurn {
+  float degrees = 0.f;
+  float cos = 1.f, sin = 0.f;
+};
+
+const HalfTurn& halfTurn(float degrees) {
+  thread_local HalfTurn last;
+  if (degrees != last.degrees) {
+    const float half = glm::radians(degrees) * 0.5f;
+    last = {degrees, std::cos(half), std::sin(half)};
+  }
+  return last;
+}
+
+}  // namespace
+
+// The same sums as setRotation(rotation() * angleAxis(...)), with the parent's world rotation
+// looked up once instead of twice.
 void spin(Transform& t, float degreesPerSecond, float dt) {
-  const quat q = t.rotation();
-  t.setRotation(q * angleAxis(degreesPerSecond * dt, q * kUp));
+  const Transform* parent = t.parent();
+  const quat up = parent ? parent->rotation() : quat(1.f, 0.f, 0.f, 0.f);
+  const quat q = parent ? up * t.localRotation() : t.localRotation();
+  const HalfTurn& h = halfTurn(degreesPerSecond * dt);
+  const quat turn(h.cos, glm::normalize(q * kUp) * h.sin);
+  const quat world = q * turn;
+  t.setLocalRotation(parent ? glm::inverse(up) * world : world);
 }
 
 bool takenByEgg(const Collider& other) { return other.gameObject().getComponent<CharController>() != nullptr; }

@@ -22,6 +22,10 @@ void FlameFlicker::onStart() {
   offset_ = 1.7 * at.x + 2.3 * at.y + 3.1 * at.z;
 }
 
+void FlameFlicker::prepareParked() {
+  if (auto* look = getComponent<MeshRenderer>()) look->material();
+}
+
 float FlameFlicker::wave(double t) {
   return static_cast<float>(0.5 * std::sin(t * 17.0) + 0.3 * std::sin(t * 29.3 + 1.1) + 0.2 * std::sin(t * 47.9 + 2.3));
 }

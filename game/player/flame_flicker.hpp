@@ -15,6 +15,7 @@ public:
 
   void reflect(Reflector& r) override;
   void onStart() override;
+  void prepareParked() override;  // its glow's own material is made before it first burns
   void onLateFrame() override;
 
   // A restless wave in [-1, 1]: three sines whose periods never line up.

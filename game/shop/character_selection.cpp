@@ -30,7 +30,8 @@ constexpr vec4 kLockedTint{0.f, 0.f, 0.f, 1.f};
 void tint(GameObject* obj, bool ownRenderer, const vec4& colour) {
   if (!obj) return;
   MeshRenderer* mr = ownRenderer ? obj->getComponent<MeshRenderer>() : obj->getComponentInChildren<MeshRenderer>(true);
-  if (mr) mr->material().setColor(Material::kMainColor, colour);
+  // Set every frame, changed seldom: what is drawn is compared first, so no tint can go stale.
+  if (mr && mr->drawnMaterial().color() != colour) mr->material().setColor(Material::kMainColor, colour);
 }
 
 Animator* animatorOf(GameObject* obj) { return obj ? obj->getComponentInChildren<Animator>(true) : nullptr; }
@@ -158,6 +159,9 @@ void CharacterSelection::onStart() {
 void CharacterSelection::onFrame() {
   if (celebrationAudioSource) celebrationAudioSource->setVolume(LevelManager::sfxActive ? 1.f : 0.f);
   ownCharacter01 = hasChar01 == 1;
+  // Each character's animator is looked up once a frame: switching it leaves its children be.
+  Animator* animators[kCharacters + 1] = {};
+  for (int n = 1; n <= kCharacters; ++n) animators[n] = animatorOf(menuCharacter(n).get());
   for (int n = 2; n <= kCharacters; ++n) {
     const bool owned = hasChar(n) == 1;
     ownCharacter(n) = owned;
@@ -165,12 +169,11 @@ void CharacterSelection::onFrame() {
     if (panel < unlockPanels.size()) setActive(unlockPanels[panel], !owned);
     const vec4& colour = owned ? kOwnedTint : kLockedTint;
     tint(menuCharacter(n).get(), false, colour);
-    if (!owned)
-      if (Animator* a = animatorOf(menuCharacter(n).get())) a->setEnabled(false);
+    if (!owned && animators[n]) animators[n]->setEnabled(false);
     if (ObjectRef* accessory = accessoryOf(n)) tint(accessory->get(), true, colour);
   }
   for (int n = 1; n <= kCharacters; ++n)
-    if (Animator* a = animatorOf(menuCharacter(n).get())) a->setEnabled(scrollMenu && scrollMenu->overCharacter(n));
+    if (animators[n]) animators[n]->setEnabled(scrollMenu && scrollMenu->overCharacter(n));
 }
 
 void CharacterSelection::UnlockCharacter(int n) {

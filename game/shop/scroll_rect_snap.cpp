@@ -86,15 +86,31 @@ void ScrollRectSnap::onStart() {
 void ScrollRectSnap::onFrame() {
   const float centreX = center ? uiRect(center->gameObject()).centre.x : 0.f;
   const float wrap = static_cast<float>(buttonDistance * buttonLenght);
+  // The buttons share a parent: its placement is worked out once for them all.
+  const Transform* placedParent = nullptr;
+  UiPlacement parentPlacement;
   for (size_t i = 0; i < buttons.size() && i < distance.size(); ++i) {
     GameObject* b = buttons[i].get();
     RectTransform* rt = buttonRect(i);
-    const float offset = b ? centreX - uiRect(*b).centre.x : 0.f;
+    float offset = 0.f;
+    if (b) {
+      const Transform* parent = b->transform().parent();
+      if (!parent) {
+        offset = centreX - uiRect(*b).centre.x;
+      } else {
+        if (parent != placedParent) {
+          placedParent = parent;
+          parentPlacement = uiPlacement(parent->gameObject());
+        }
+        offset = centreX - placeIn(parentPlacement, *b).rect.centre.x;
+      }
+    }
     distanceReposition[i] = offset;
     distance[i] = std::abs(offset);
     if (!rt) continue;
     if (offset > kWrapDistance) rt->anchoredPosition.x += wrap;
     if (offset < -kWrapDistance) rt->anchoredPosition.x -= wrap;
+    if (offset > kWrapDistance || offset < -kWrapDistance) placedParent = nullptr;  // in case it holds the next
   }
 
   const float nearest = distance.empty() ? 0.f : *std::min_element(distance.begin(), distance.end());

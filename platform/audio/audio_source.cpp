@@ -20,6 +20,8 @@ SourceId AudioSource::source() {
   if (id_ == kNoSource) {
     id_ = mixer().createSource();
     mixer().setVolume(id_, startVolume_);
+    volumeSource_ = id_;
+    volumeSet_ = startVolume_;
     mixer().setPitch(id_, startPitch_);
   }
   return id_;
@@ -46,7 +48,10 @@ bool AudioSource::isPlaying() const { return mixer().isPlaying(id_); }
 float AudioSource::volume() const { return id_ == kNoSource ? startVolume_ : mixer().volume(id_); }
 void AudioSource::setVolume(float v) {
   startVolume_ = v;
+  if (id_ == kNoSource || (id_ == volumeSource_ && v == volumeSet_)) return;
   mixer().setVolume(id_, v);
+  volumeSource_ = id_;
+  volumeSet_ = v;
 }
 float AudioSource::pitch() const { return id_ == kNoSource ? startPitch_ : mixer().pitch(id_); }
 void AudioSource::setPitch(float p) {

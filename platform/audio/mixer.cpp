@@ -10,6 +10,8 @@ namespace egg {
 
 namespace {
 
+constexpr std::uint32_t kRoomForSources = 128;
+
 float sanitizeVolume(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 
 // Moves a voice on without mixing it. Returns false once a non-looping voice has run out.
@@ -75,6 +77,15 @@ Mixer::Mixer(std::size_t oneShotVoices) : oneShots_(std::max<std::size_t>(oneSho
   scratch_.reserve(kBlockFrames * 2);
   snapshot_.reserve((kBlockFrames + PeakLimiter::kLatency) * 2);
   held_.reserve(64 + oneShots_.size());
+  // Sources come and go with the pieces of a run: room, and map entries, for the most at once.
+  sources_.reserve(kRoomForSources);
+  freeSlots_.reserve(kRoomForSources);
+  slotOf_.reserve(kRoomForSources);
+  spareNodes_.reserve(kRoomForSources);
+  for (std::uint32_t i = 0; i < kRoomForSources; ++i) {
+    slotOf_.emplace(i, i);
+    spareNodes_.push_back(slotOf_.extract(i));
+  }
 }
 
 Mixer::Source* Mixer::findLocked(SourceId id) {

@@ -1,6 +1,5 @@
 #include "platform/core/routine.hpp"
 
-#include <algorithm>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -26,22 +25,30 @@ constexpr bool kPooled = true;
 // Set once this thread's pool is gone (frames made or freed later, during exit, are left be).
 thread_local bool poolGone = false;
 
-// Frames are cut from chunks of about 16 KB, so a new high of routines at once (doors closing
-// together) asks the heap once for many frames. Chunks stay for the process's life, listed where
-// the leak checker sees them.
+// Frames are cut from chunks of 16 KB, whatever their class, the first taken with the pool: a
+// routine met for the first time, or a new high of routines at once (doors closing together),
+// takes its frame from what is left of the chunk instead of asking the heap. Chunks stay for the
+// process's life, listed where the leak checker sees them.
 constexpr std::size_t kChunkBytes = 16 * 1024;
 
 void* newChunk(std::size_t bytes) {
   static std::mutex lock;
-  static auto* chunks = new std::vector<void*>;
+  static auto* chunks = [] {
+    auto* list = new std::vector<void*>;
+    list->reserve(64);
+    return list;
+  }();
   void* chunk = ::operator new(bytes);
   std::lock_guard<std::mutex> hold(lock);
   chunks->push_back(chunk);
   return chunk;
 }
 
+// Frames given back wait in a list per class, each holding the next.
 struct FramePool {
-  std::vector<void*> free[kClasses];
+  void* free[kClasses] = {};
+  char* uncut = static_cast<char*>(newChunk(kChunkBytes));
+  std::size_t left = kChunkBytes;
   ~FramePool() { poolGone = true; }
 };
 
@@ -60,17 +67,19 @@ void* Routine::promise_type::operator new(std::size_t size) {
   if (!kPooled || c >= kClasses) return ::operator new(size);
   const std::size_t bytes = (c + 1) * kClassBytes;
   if (poolGone) return newChunk(bytes);
-  auto& blocks = framePool().free[c];
-  if (blocks.empty()) {
-    const std::size_t count = std::max<std::size_t>(1, kChunkBytes / bytes);
-    auto* chunk = static_cast<char*>(newChunk(count * bytes));
-    blocks.reserve(2 * count);  // room to take back the frames handed out, before any is needed
-    for (std::size_t i = count; i-- > 1;) blocks.push_back(chunk + i * bytes);
-    return chunk;
+  FramePool& pool = framePool();
+  if (void* frame = pool.free[c]) {
+    pool.free[c] = *static_cast<void**>(frame);
+    return frame;
   }
-  void* b = blocks.back();
-  blocks.pop_back();
-  return b;
+  if (pool.left < bytes) {  // the rest of the chunk, less than a frame, stays unused
+    pool.uncut = static_cast<char*>(newChunk(kChunkBytes));
+    pool.left = kChunkBytes;
+  }
+  void* frame = pool.uncut;
+  pool.uncut += bytes;
+  pool.left -= bytes;
+  return frame;
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
@@ -80,12 +89,9 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
     return;
   }
   if (poolGone) return;  // part of a chunk, which stays
-  auto& blocks = framePool().free[c];
-  try {
-    blocks.push_back(frame);
-  } catch (const std::bad_alloc&) {
-    // Dropped: its chunk stays, and the frame with it.
-  }
+  FramePool& pool = framePool();
+  *static_cast<void**>(frame) = pool.free[c];
+  pool.free[c] = frame;
 }
 
 void Routine::promise_type::unhandled_exception() {

@@ -173,11 +173,13 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   const SceneRenderer::Stats s = sceneShows ? scene_.stats() : SceneRenderer::Stats{};
   stats_.meshes = s.meshes;
   stats_.draws = s.draws;
+  stats_.triangles = s.triangles;
   stats_.particles = s.particles;
   stats_.culled = s.culled;
   stats_.occluded = s.occluded;
   stats_.shadows = s.shadows;
   stats_.uiQuads = ui_.quadsDrawn();
+  stats_.uiDraws = ui_.drawsIssued();
   ++framesDrawn_;
   if (std::string e = glErrorText(); !e.empty()) {
     static int reported = 0;

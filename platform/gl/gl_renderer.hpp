@@ -24,8 +24,9 @@ struct InputState;
 class GlRenderer {
 public:
   struct Stats {
-    int meshes = 0, particles = 0, culled = 0, uiQuads = 0, shadows = 0, occluded = 0;
-    int draws = 0;  // draw calls of the world's meshes
+    int meshes = 0, particles = 0, culled = 0, uiQuads = 0, uiDraws = 0, shadows = 0, occluded = 0;
+    int draws = 0;      // draw calls of the world's meshes
+    int triangles = 0;  // of the world's meshes, handed to the driver
     int sceneWidth = 0, sceneHeight = 0, samples = 1;
   };
 

@@ -269,6 +269,7 @@ void SceneRenderer::drawBatch(const Item& item, size_t first, size_t count) {
   gl.VertexAttribDivisor(10, 1);
   gl.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
   stats_.meshes += static_cast<int>(count);
+  stats_.triangles += mesh.indexCount / 3 * static_cast<int>(count);
   ++stats_.draws;
 }
 
@@ -289,7 +290,7 @@ void SceneRenderer::streamItems(const glm::mat4& viewProj) {
       const std::string& texture = items[i].renderer->drawnMaterial().texture;
       size_t j = i;
       for (; j < items.size() && items[j].renderer->drawnMaterial().texture == texture; ++j)
-        stream_.add(*items[j].mesh, items[j].model, items[j].renderer->drawnMaterial().color(), viewProj);
+        stream_.add(*items[j].mesh, items[j].model, items[j].renderer->drawnMaterial().color(), viewProj, &occlusion_);
       streamRuns_.push_back({items[i].renderer, first, stream_.indexCount() - first, static_cast<int>(j - i)});
       i = j;
     }
@@ -309,6 +310,7 @@ void SceneRenderer::drawStreamRuns(size_t from, size_t to) {
     stats_.meshes += run.items;
     if (run.count == 0) continue;  // every triangle turned away or out of view
     bindTexture(*run.renderer);
+    stats_.triangles += run.count / 3;
     gl.DrawElements(GL_TRIANGLES, run.count, GL_UNSIGNED_INT,
                     reinterpret_cast<const void*>(static_cast<size_t>(run.first) * sizeof(uint32_t)));
     ++stats_.draws;

@@ -31,9 +31,10 @@ class SceneRenderer {
 public:
   struct Stats {
     int meshes = 0, particles = 0, culled = 0;
-    int draws = 0;     // draw calls of meshes: one per run of copies that share a mesh
-    int shadows = 0;   // blob shadows drawn
-    int occluded = 0;  // meshes and shadows in view but wholly behind an occluder
+    int draws = 0;      // draw calls of meshes: one per run of copies that share a mesh
+    int triangles = 0;  // of meshes, handed to the driver
+    int shadows = 0;    // blob shadows drawn
+    int occluded = 0;   // meshes and shadows in view but wholly behind an occluder
   };
 
   // Links the programs every path draws with and those of the path set so far (a driver keeps

@@ -8,6 +8,8 @@
 #include "platform/core/math.hpp"
 #include "platform/gl/font_atlas.hpp"
 #include "platform/gl/shader.hpp"
+#include "platform/gl/ui_batches.hpp"
+#include "platform/gl/ui_programs.hpp"
 
 namespace egg {
 
@@ -23,19 +25,15 @@ public:
   // `last` (all by default), leaving out models, which the 3D side draws.
   void draw(const UiDrawList& list, size_t first = 0, size_t last = static_cast<size_t>(-1));
   int quadsDrawn() const { return quads_; }
+  int drawsIssued() const { return draws_; }
 
 private:
   void pushQuad(const vec2& centre, const vec2& half, const vec4& color, float shape, float fill, float amount,
                 float corner, const vec2& uvMin = vec2(0.f), const vec2& uvMax = vec2(0.f));
   const std::vector<GlyphQuad>& layoutOf(std::string_view text, float fontSize);
 
-  static constexpr size_t kVariants = 2;  // texts and plain shapes; icons and shapes cut by a fill
-  struct Run {
-    uint8_t variant;
-    int firstVertex;
-  };
-  ShaderProgram programs_[kVariants];
-  std::vector<Run> runs_;
+  ShaderProgram programs_[static_cast<size_t>(UiProgram::Count)];
+  UiBatches batches_;
   GLuint vao_ = 0, vbo_ = 0, fontTex_ = 0;
   size_t capacity_ = 0;
   FontAtlas font_;
@@ -44,7 +42,7 @@ private:
       layouts_;  // a label that did not change is not laid out again
   std::string layoutKey_;
   int quads_ = 0;
-  int segmentStart_ = 0;  // quads_ when this draw's segment began
+  int draws_ = 0;  // draw calls this frame, one a run of quads sharing a program
 
 public:
   UiRenderer() = default;

@@ -71,9 +71,21 @@ bool backFacing(const vec4& a, const vec4& b, const vec4& c) {
   return (q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y) >= 0.f;
 }
 
+Bounds triangleBounds(const float* verts, uint32_t i0, uint32_t i1, uint32_t i2) {
+  auto at = [verts](uint32_t i) {
+    const float* p = verts + static_cast<size_t>(i) * WorldStream::kFloatsPerVertex;
+    return vec3(p[0], p[1], p[2]);
+  };
+  Bounds b{at(i0), at(i0)};
+  b.encapsulate(at(i1));
+  b.encapsulate(at(i2));
+  return b;
+}
+
 }  // namespace
 
-void WorldStream::add(const GpuMesh& mesh, const glm::mat4& model, const vec4& color, const glm::mat4& viewProj) {
+void WorldStream::add(const GpuMesh& mesh, const glm::mat4& model, const vec4& color, const glm::mat4& viewProj,
+                      const OcclusionView* hidden) {
   const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
   const size_t count = mesh.vertices.size() / GpuMesh::kFloatsPerVertex;
   const auto base = static_cast<uint32_t>(verts_.size() / kFloatsPerVertex);
@@ -98,6 +110,7 @@ void WorldStream::add(const GpuMesh& mesh, const glm::mat4& model, const vec4& c
     const uint32_t i2 = mesh.indices[mirrored ? t + 1 : t + 2];
     const vec4 &a = clip_[i0], &b = clip_[i1], &c = clip_[i2];
     if (outside(a, b, c) || backFacing(a, b, c)) continue;
+    if (hidden && hidden->hides(triangleBounds(verts_.data(), base + i0, base + i1, base + i2))) continue;
     indices_.insert(indices_.end(), {base + i0, base + i1, base + i2});
   }
 }

@@ -7,6 +7,7 @@
 #include "platform/core/math.hpp"
 #include "platform/gl/gl_api.hpp"
 #include "platform/gl/mesh_cache.hpp"
+#include "platform/render/occluder.hpp"
 
 namespace egg {
 
@@ -31,8 +32,10 @@ public:
   }
   // Appends the mesh's triangles under `model`, turned to the unmirrored winding when `model`
   // mirrors, leaving out those `viewProj` shows from behind (clockwise faces the viewer) or
-  // puts wholly outside the view: the driver would shade their vertices only to drop them.
-  void add(const GpuMesh& mesh, const glm::mat4& model, const vec4& color, const glm::mat4& viewProj);
+  // puts wholly outside the view: the driver would shade their vertices only to drop them. With
+  // `hidden`, also those it hides: a CPU rasterizer shades what lies behind an occluder in full.
+  void add(const GpuMesh& mesh, const glm::mat4& model, const vec4& color, const glm::mat4& viewProj,
+           const OcclusionView* hidden = nullptr);
   GLsizei indexCount() const { return static_cast<GLsizei>(indices_.size()); }
   // Uploads what was added and binds the stream's vertex array.
   void upload();

@@ -9,8 +9,13 @@ namespace egg::physics_detail {
 #ifndef EGG_RECYCLED_BLOCKS_OFF
 namespace {
 
+// Blocks of a size not held before (pair caches and compound children of pieces met for the first
+// time) are cut from this: about 1.7 times what a quarter hour of play has Bullet take at start
+// and at its most. A slab's pages are only resident once blocks are cut from them.
+constexpr size_t kSlabBytes = 512 * 1024;
+
 RecycledBlocks& blocks() {
-  static auto* b = new RecycledBlocks;  // never freed: Bullet objects may outlive any static
+  static auto* b = new RecycledBlocks(kSlabBytes);  // never freed: Bullet objects may outlive any static
   return *b;
 }
 

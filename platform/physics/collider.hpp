@@ -35,6 +35,8 @@ public:
     r.field("center", center);
   }
   virtual ShapeDesc shape() const = 0;
+  // shape() == d without a virtual call: the physics world asks it of every collider every step.
+  bool hasShape(const ShapeDesc& d) const;
 
   int layer() const;
   // The Rigidbody on the same object, if there is one.
@@ -44,13 +46,18 @@ public:
   void onDisable() override;
   void onDestroy() override;
 
+protected:
+  explicit Collider(ShapeKind kind) : kind_(kind) {}
+
 private:
   friend class PhysicsWorld;
   physics_detail::ColliderSlot* slot_ = nullptr;
+  const ShapeKind kind_;
 };
 
 class BoxCollider final : public Collider {
 public:
+  BoxCollider() : Collider(ShapeKind::Box) {}
   vec3 size{1.f};
   void reflect(Reflector& r) override {
     Collider::reflect(r);
@@ -61,6 +68,7 @@ public:
 
 class SphereCollider final : public Collider {
 public:
+  SphereCollider() : Collider(ShapeKind::Sphere) {}
   float radius = 0.5f;
   void reflect(Reflector& r) override {
     Collider::reflect(r);
@@ -72,6 +80,7 @@ public:
 // Upright capsule (along the object's y axis).
 class CapsuleCollider final : public Collider {
 public:
+  CapsuleCollider() : Collider(ShapeKind::Capsule) {}
   float radius = 0.5f;
   float height = 2.f;
   void reflect(Reflector& r) override {
@@ -81,5 +90,24 @@ public:
   }
   ShapeDesc shape() const override { return {ShapeKind::Capsule, {radius, height, 0.f}}; }
 };
+
+// Field by field: a ShapeDesc built to compare goes through the stack, which costs more here
+// than the compare.
+inline bool Collider::hasShape(const ShapeDesc& d) const {
+  if (d.kind != kind_) return false;
+  const vec3& p = d.params;
+  switch (kind_) {
+    case ShapeKind::Box: {
+      const vec3& size = static_cast<const BoxCollider*>(this)->size;
+      return p.x == size.x && p.y == size.y && p.z == size.z;
+    }
+    case ShapeKind::Sphere: return p.x == static_cast<const SphereCollider*>(this)->radius && p.y == 0.f && p.z == 0.f;
+    case ShapeKind::Capsule: {
+      const auto* c = static_cast<const CapsuleCollider*>(this);
+      return p.x == c->radius && p.y == c->height && p.z == 0.f;
+    }
+  }
+  return shape() == d;
+}
 
 }  // namespace egg

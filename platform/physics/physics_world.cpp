@@ -25,10 +25,44 @@ btDefaultCollisionConstructionInfo poolSizes() {
   return info;
 }
 
+// Room for the most a run of the tower holds at once, with a margin, taken when the world is
+// made so that play never grows a list: pieces, their groups and the pairs the probes meet.
+constexpr size_t kColliders = 1024;
+constexpr size_t kGroups = 64;
+constexpr size_t kGroupMembers = 64;
+constexpr size_t kPairs = 256;
+
 }  // namespace
+
+void PhysicsWorld::Impl::reserveForPlay() {
+  colliders.reserve(kColliders);
+  spareColliders.reserve(kColliders);
+  groups.reserve(kGroups);
+  spareGroups.reserve(kGroups);
+  spareGroupNodes.reserve(kGroups);
+  // Spare groups with their member lists sized: a piece's group is one of these, not a new one.
+  while (spareGroups.size() < kGroups) {
+    auto g = std::make_unique<GroupSlot>();
+    g->members.reserve(kGroupMembers);
+    spareGroups.push_back(std::move(g));
+  }
+  followers.reserve(kGroups);
+  regroup.reserve(kColliders);
+  moved.reserve(kColliders);
+  carries.reserve(kGroups);
+  for (auto* list : {&triggers, &triggersNow, &triggerExits, &triggerEnters, &exitsSent, &entersSent})
+    list->reserve(kPairs);
+  touching.reserve(kPairs);
+  for (auto* list : {&contactsNow, &contactEnters, &contactsSent}) list->reserve(kPairs);
+  found.reserve(kPairs);
+  candidates.reserve(kPairs);
+  keptPairs.reserve(kPairs);
+  pairCandidates.reserve(kPairs);
+}
 
 PhysicsWorld::Impl::Impl() : config(poolSizes()) {
   useRecycledBulletMemory();
+  reserveForPlay();
   world.setGravity(btVector3(0, -9.81f, 0));
   world.setForceUpdateAllAabbs(false);  // static pieces update their own boxes when they move
   // The whole tower moves every step: finding new pairs once in the step's broadphase pass is

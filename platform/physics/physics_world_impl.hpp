@@ -45,6 +45,7 @@ struct PhysicsWorld::Impl {
   // physics_world.cpp: the Bullet world, and the step
   Impl();
   ~Impl();
+  void reserveForPlay();
 
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};

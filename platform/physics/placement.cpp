@@ -194,7 +194,7 @@ void PhysicsWorld::Impl::sync() {
     ColliderSlot& s = *up;
     const Collider& c = *s.c;
     bool replace = (!s.object && !s.body && !s.group) || c.isTrigger != s.trigger || c.center != s.center ||
-                   !(c.shape() == s.desc) || (s.group && c.gameObject().layer() != s.group->layer);
+                   !c.hasShape(s.desc) || (s.group && c.gameObject().layer() != s.group->layer);
     if (!replace && structureDirty) {
       bool hasBody = bodyFor(c.gameObject()) != nullptr;
       replace = s.trigger ? s.follower != hasBody : (s.body != nullptr) != hasBody;

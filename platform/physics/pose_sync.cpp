@@ -14,7 +14,7 @@ namespace {
 
 bool changedShape(const ColliderSlot& s) {
   const Collider& c = *s.c;
-  return c.isTrigger != s.trigger || c.center != s.center || !(c.shape() == s.desc);
+  return c.isTrigger != s.trigger || c.center != s.center || !c.hasShape(s.desc);
 }
 
 }  // namespace

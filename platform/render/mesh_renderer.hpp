@@ -29,6 +29,10 @@ public:
   // This renderer's own copy, made from the shared one on first use.
   Material& material();
   bool hasOwnMaterial() const { return own_ != nullptr; }
+  // A pooled copy remade in place hands its own copy's storage to the renderer made in its
+  // place, which fills it again on first use instead of asking the heap.
+  std::shared_ptr<Material> takeStorage() { return own_ ? std::move(own_) : std::move(spare_); }
+  void giveStorage(std::shared_ptr<Material> kept) { spare_ = std::move(kept); }
   // What is drawn: the own copy if there is one, else the shared material.
   const Material& drawnMaterial() const;
 
@@ -45,6 +49,7 @@ private:
   mutable uint64_t generation_ = 0;  // of library_ when shared_ was resolved
   mutable bool given_ = false;       // shared_ was handed over, not looked up by name
   std::shared_ptr<Material> own_;
+  std::shared_ptr<Material> spare_;  // storage for own_, kept from the renderer remade here
   mutable MeshSpec spec_;
   mutable Bounds localBounds_;
   // The text last parsed, inline: a renderer made again (a pooled copy) parses without the heap.

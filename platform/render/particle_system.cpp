@@ -43,6 +43,8 @@ void ParticleSystem::reservePool() {
 
 void ParticleSystem::onCreate() { reservePool(); }
 
+void ParticleSystem::prepareParked() { reservePool(); }
+
 void ParticleSystem::onEnable() {
   Renderer::onEnable();
   if (playOnAwake) Play();

@@ -40,6 +40,7 @@ public:
 
   void reflect(Reflector& r) override;
   void onCreate() override;
+  void prepareParked() override;  // a parked copy has its pool before it first plays
   void onEnable() override;
   void onDisable() override;  // stops and clears: an inactive effect shows nothing
   void onFrame() override;

@@ -5,15 +5,7 @@
 
 namespace egg {
 
-namespace {
-struct Placed {
-  UiRect rect;
-  vec2 scale;  // product of the local scales from the root down, this object included
-};
-
-Placed place(const GameObject& obj) {
-  const Transform* parent = obj.transform().parent();
-  Placed p = parent ? place(parent->gameObject()) : Placed{{kCanvasSize * 0.5f, kCanvasSize}, vec2(1.f)};
+UiPlacement placeIn(const UiPlacement& p, const GameObject& obj) {
   const vec2 own = vec2(obj.transform().localScale());
   const RectTransform* rt = obj.getComponent<RectTransform>();
   if (!rt) return {{p.rect.centre, p.rect.size * own}, p.scale * own};
@@ -21,8 +13,13 @@ Placed place(const GameObject& obj) {
   const vec2 anchorPoint = p.rect.centre + (rt->anchor - vec2(0.5f)) * p.rect.size;
   return {{anchorPoint + rt->anchoredPosition * p.scale, rt->size * p.scale * own}, p.scale * own};
 }
-}  // namespace
 
-UiRect uiRect(const GameObject& obj) { return place(obj).rect; }
+UiPlacement uiPlacement(const GameObject& obj) {
+  const Transform* parent = obj.transform().parent();
+  return placeIn(parent ? uiPlacement(parent->gameObject()) : UiPlacement{{kCanvasSize * 0.5f, kCanvasSize}, vec2(1.f)},
+                 obj);
+}
+
+UiRect uiRect(const GameObject& obj) { return uiPlacement(obj).rect; }
 
 }  // namespace egg

@@ -25,4 +25,14 @@ inline constexpr vec2 kCanvasSize{1080.f, 1920.f};
 // its parents. An object without a RectTransform fills its parent.
 UiRect uiRect(const GameObject& obj);
 
+// An object's rect with the product of the local scales from the root down (its own included),
+// which is what its children are placed in: many siblings are placed in their parent's once.
+struct UiPlacement {
+  UiRect rect;
+  vec2 scale{1.f};
+};
+UiPlacement uiPlacement(const GameObject& obj);
+// The placement of obj within its parent's placement p; uiPlacement walks this from the root.
+UiPlacement placeIn(const UiPlacement& p, const GameObject& obj);
+
 }  // namespace egg

@@ -1,9 +1,8 @@
-// A run of the real game scene in play allocates next to nothing once warm, at every level:
-// pieces and bursts come from parked copies with their animators built, Bullet and SQLite from
-// recycled blocks, a probe without a host from one shared failure, and the rest of a frame
-// reuses what it built before. What is left is a few a second, all at a new high: Bullet's
-// compound pair caches and the broadphase's query list, a copy's first sound source, burst
-// particles and collider slots, routine frames of doors.
+// A run of the real game scene in play allocates nothing once warm, at every level: pieces and
+// bursts come from parked copies with their animators, particle pools and own materials built,
+// Bullet and SQLite from recycled blocks (Bullet's new sizes cut from a slab taken at start), a
+// probe without a host from one shared failure, routine frames from a chunk of the pool, and
+// the physics world and the mixer have their lists sized for a run when they are made.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -24,12 +23,10 @@ namespace {
 constexpr double kWarmSeconds = 8;
 constexpr int kSteadyFrames = 6 * 60;
 constexpr int kFewestFrames = 3 * 60;  // of play before the bot may fall
-// Building pieces and bursts afresh costs thousands over such a stretch.
-constexpr uint64_t kAtMostAFrame = 15;  // frames for each allocation allowed
 
 class SteadyPlay : public ::testing::TestWithParam<int> {};
 
-TEST_P(SteadyPlay, AllocatesNextToNothingOverSecondsOfPlay) {
+TEST_P(SteadyPlay, AllocatesNothingOverSecondsOfPlay) {
   if (!test::countingHeapAllocations()) GTEST_SKIP() << "a sanitizer's allocator is not counted";
   const int level = GetParam();
   Log::instance().setEcho(false);
@@ -66,8 +63,7 @@ TEST_P(SteadyPlay, AllocatesNextToNothingOverSecondsOfPlay) {
     ++frames;
   }
   EXPECT_GE(frames, kFewestFrames) << "the bot fell before a long enough stretch";
-  EXPECT_LE(allocations, static_cast<uint64_t>(frames) / kAtMostAFrame)
-      << "over " << frames << " frames of play at level " << level;
+  EXPECT_EQ(allocations, 0u) << "over " << frames << " frames of play at level " << level;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, SteadyPlay, ::testing::Range(1, 6));

@@ -21,6 +21,7 @@
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody.hpp"
@@ -271,6 +272,66 @@ TEST(Pickups, AnythingButTheEggLeavesThemSpinningOneTurnASecond) {
     r.h.engine().time.timeScale = 1;
   }
 }
+
+// The spin's shortcuts (its turn's sine and cosine kept from the last call, the parent's rotation
+// read once) must give the very bits of the plain sum, or replays and saved runs drift apart.
+struct SpinCase {
+  const char* name;
+  int depth;  // parents above the pickup
+};
+
+class PickupSpin : public ::testing::TestWithParam<SpinCase> {
+protected:
+  // Two copies of the same chain: one spun by pickup::spin, one by the plain sum.
+  Transform& chain(int depth) {
+    GameObject* parent = nullptr;
+    for (int i = 0; i < depth; ++i) {
+      GameObject& g = e.scene.createObject("P" + std::to_string(i), parent);
+      g.transform().setLocalPosition({1.5f * float(i + 1), -0.25f, 0.75f});
+      g.transform().setLocalRotation(angleAxis(37.f + 11.f * float(i), glm::normalize(vec3(0.3f, 1.f, -0.2f))));
+      g.transform().setLocalScale({1.f, 1.25f + float(i), 0.8f});
+      parent = &g;
+    }
+    Transform& t = e.scene.createObject("Coin", parent).transform();
+    t.setLocalRotation(angleAxis(90.f, kRight) * angleAxis(20.f, kUp));
+    return t;
+  }
+  Engine e;
+};
+
+bool sameBits(const quat& a, const quat& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+
+TEST_P(PickupSpin, GivesTheBitsOfTheWorldRotationSum) {
+  Transform& spun = chain(GetParam().depth);
+  Transform& plain = chain(GetParam().depth);
+  ASSERT_TRUE(sameBits(spun.localRotation(), plain.localRotation()));
+  // Repeated steps, a changed rate, a changed step and back: each must be worked out afresh.
+  const struct {
+    float speed, dt;
+  } steps[] = {{360.f, 1.f / 60.f}, {360.f, 1.f / 60.f}, {-180.f, 1.f / 60.f}, {360.f, 1.f / 30.f},
+               {360.f, 1.f / 60.f}, {0.f, 1.f / 60.f},   {360.f, 0.f},         {720.f, 0.0123f}};
+  for (int round = 0; round < 3; ++round)
+    for (const auto& step : steps) {
+      pickup::spin(spun, step.speed, step.dt);
+      const quat q = plain.rotation();
+      plain.setRotation(q * angleAxis(step.speed * step.dt, q * kUp));
+      ASSERT_TRUE(sameBits(spun.localRotation(), plain.localRotation()))
+          << "round " << round << ", " << step.speed << " deg/s for " << step.dt << " s";
+    }
+  // A parent that moves between steps is read again.
+  if (Transform* parent = spun.parent()) {
+    parent->rotate(kRight, 25.f);
+    plain.parent()->rotate(kRight, 25.f);
+    pickup::spin(spun, 360.f, 1.f / 60.f);
+    const quat q = plain.rotation();
+    plain.setRotation(q * angleAxis(360.f * (1.f / 60.f), q * kUp));
+    EXPECT_TRUE(sameBits(spun.localRotation(), plain.localRotation()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, PickupSpin,
+                         ::testing::Values(SpinCase{"TopLevel", 0}, SpinCase{"OnAPiece", 1}, SpinCase{"TwoDeep", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EndOfRun, EnemyContactEndsTheRunOnceAndLeavesTheBrokenEgg) {
   EggGame r;

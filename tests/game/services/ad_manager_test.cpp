@@ -99,7 +99,8 @@ TEST(Ads, CompletedRewardedAdGrantsOneEggShowsThePanelAndStartsTheCooldown) {
   EXPECT_TRUE(g.service().isLoaded(a.interstitialId));
   EXPECT_TRUE(advanceUntil(g.h, 2, [&] { return g.service().isLoaded(a.zoneId); }));
 
-  g.h.advance(60);
+  // The fetch above takes game time by the machine's speed: step to a known point on the clock.
+  g.h.advance(a.cooldownEndsAt() - 59.5 - g.h.engine().time.time);
   EXPECT_EQ(a.cooldownText->text, "NEXT REWARD\n IN \b59 \n SECONDS");
   g.h.advance(60);
   EXPECT_FALSE(a.countdownWorking);

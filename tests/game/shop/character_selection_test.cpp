@@ -111,6 +111,34 @@ TEST(CharacterRoster, FirstLaunchOwnsAndSelectsCharacterOneAndShowsTheRestLocked
   EXPECT_EQ(mr->sharedMaterial()->color(), kWhite);
 }
 
+// The list sets a tint only where what is drawn differs: one changed from elsewhere (or a
+// renamed material) is put right in the next frame, and a purchase shows at once.
+TEST(CharacterRoster, ATintChangedElsewhereIsPutBackInTheNextFrame) {
+  ShopScene s({{prefkey::PlayerCurrentCoins, 5000}});
+  s.start();
+  s.h.frames(1);
+  auto& r = *s.roster;
+  auto* body = r.menuCharacter03->getComponentInChildren<MeshRenderer>(true);
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(s.tintOf(r.menuCharacter03.get(), false), kBlack);
+  body->material().setColor(Material::kMainColor, vec4(0.5f, 0.25f, 1.f, 1.f));
+  s.h.frames(1);
+  EXPECT_EQ(s.tintOf(r.menuCharacter03.get(), false), kBlack);
+
+  ObjectRef* hat = r.accessoryOf(4);
+  ASSERT_NE(hat, nullptr);
+  auto* hatRenderer = hat->get()->getComponent<MeshRenderer>();
+  hatRenderer->material().setColor(Material::kMainColor, kWhite);
+  s.h.frames(1);
+  EXPECT_EQ(s.tintOf(hat->get(), true), kBlack) << "an accessory as well";
+
+  r.UnlockCharacter(3);
+  ASSERT_EQ(CharacterSelection::hasChar(3), 1);
+  s.h.frames(1);
+  EXPECT_EQ(s.tintOf(r.menuCharacter03.get(), false), kWhite);
+  EXPECT_EQ(s.tintOf(r.menuCharacter04.get(), false), kBlack) << "the others stay as they were";
+}
+
 TEST(CharacterRoster, StoredStateLoadsAndAStoredTwoIsLockedAndNotForSale) {
   ShopScene s({{prefkey::FirstPlayCharacter, 0},
                {prefkey::CharacterSelect, 7},

@@ -62,5 +62,53 @@ TEST(RecycledBlocks, BlocksAboveTheLargestAreNotKept) {
   blocks.give(again);
 }
 
+// Blocks cut from a slab are carried whole and keep their size class once given back.
+TEST(RecycledBlocksSlab, SizesNotHeldYetAreCutFromTheSlabWithoutTheHeap) {
+  RecycledBlocks blocks(64 * 1024);
+  ASSERT_EQ(blocks.slabsTaken(), 1u) << "the first slab is taken when the blocks are made";
+  std::vector<void*> taken;
+  taken.reserve(8);
+  const uint64_t before = test::heapAllocations();
+  for (size_t size : {1u, 24u, 100u, 500u, 4200u, 8192u}) {
+    void* b = blocks.take(size);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
+    EXPECT_EQ(RecycledBlocks::sizeOf(b), RecycledBlocks::roundedUp(size));
+    std::memset(b, 0xcd, RecycledBlocks::sizeOf(b));  // blocks side by side must not overlap
+    taken.push_back(b);
+  }
+  if (test::countingHeapAllocations()) EXPECT_EQ(test::heapAllocations() - before, 0u);
+  for (size_t i = 0; i + 1 < taken.size(); ++i)
+    EXPECT_EQ(static_cast<unsigned char*>(taken[i])[0], 0xcd) << "block " << i << " overwritten by the next";
+  for (void* b : taken) blocks.give(b);
+  // Given back, each serves its size again rather than the slab's rest.
+  void* again = blocks.take(500);
+  EXPECT_EQ(again, taken[3]);
+  blocks.give(again);
+  EXPECT_EQ(blocks.slabsTaken(), 1u);
+}
+
+TEST(RecycledBlocksSlab, AUsedUpSlabIsFollowedByOneMoreForManyBlocks) {
+  constexpr size_t kSlab = 16 * 1024;
+  RecycledBlocks blocks(kSlab);
+  std::vector<void*> taken;
+  taken.reserve(40);
+  const uint64_t before = test::heapAllocations();
+  // Three slabs' worth of 1 KB blocks (each with its header) ask the heap for two more slabs.
+  for (int i = 0; i < 40; ++i) taken.push_back(blocks.take(1024));
+  if (test::countingHeapAllocations()) EXPECT_EQ(test::heapAllocations() - before, 2u);
+  EXPECT_EQ(blocks.slabsTaken(), 3u);
+  for (void* b : taken) blocks.give(b);
+}
+
+TEST(RecycledBlocksSlab, LargeBlocksStillComeFromTheHeap) {
+  RecycledBlocks blocks(64 * 1024);
+  const uint64_t before = test::heapAllocations();
+  void* big = blocks.take(RecycledBlocks::kLargest + 1);
+  if (test::countingHeapAllocations()) EXPECT_EQ(test::heapAllocations() - before, 1u);
+  blocks.give(big);
+  EXPECT_EQ(blocks.slabsTaken(), 1u);
+}
+
 }  // namespace
 }  // namespace egg

@@ -11,7 +11,9 @@
 #include "platform/core/scene.hpp"
 #include "platform/data/blueprint.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/render/mesh_renderer.hpp"
 #include "tests/support/game_harness.hpp"
+#include "tests/support/heap_counter.hpp"
 
 namespace egg {
 namespace {
@@ -130,6 +132,45 @@ INSTANTIATE_TEST_SUITE_P(GameTemplates, PooledCopyOf,
                                            "pieceNarrow", "pieceSparse", "pieceLedges", "pieceLast", "coin", "bigCoin",
                                            "badCoin", "coinEffect", "bigCoinEffect", "badCoinEffect", "explosionEffect",
                                            "bomb", "door", "wallSpike", "eyeMonster", "wallFire", "breakingPlatform"));
+
+// Templates whose renderer tints its own copy of the material from its first frame on (a
+// flame's glow, a bomb's blink): a prepared copy has that copy's storage ready.
+struct Tinted {
+  const char* templateName;
+  const char* tinter;  // the component that tints its object's renderer
+};
+
+MeshRenderer* rendererTintedBy(GameObject& g, std::string_view tinter) {
+  for (auto& c : g.components())
+    if (c->typeName() == tinter) return g.getComponent<MeshRenderer>();
+  for (Transform* k : g.transform().children())
+    if (MeshRenderer* r = rendererTintedBy(k->gameObject(), tinter)) return r;
+  return nullptr;
+}
+
+class TintedCopyOf : public ::testing::TestWithParam<Tinted> {};
+
+TEST_P(TintedCopyOf, TakesItsOwnMaterialWithoutTheHeapAndStartsUntinted) {
+  PooledGame game;
+  const TemplateRef t = game.ref(GetParam().templateName);
+  game.scene().prepareCopies(t, 1);
+  GameObject* copy = game.copy(t);
+  ASSERT_NE(copy, nullptr);
+  MeshRenderer* look = rendererTintedBy(*copy, GetParam().tinter);
+  ASSERT_NE(look, nullptr);
+  EXPECT_FALSE(look->hasOwnMaterial()) << "a taken copy wears the shared material, as a new build does";
+  const Material& shared = *look->sharedMaterial();
+  const uint64_t before = test::heapAllocations();
+  Material& own = look->material();
+  const uint64_t made = test::heapAllocations() - before;
+  EXPECT_EQ(own.name, shared.name + " (Instance)");
+  EXPECT_EQ(own.color(), shared.color());
+  EXPECT_EQ(own.colors.size(), shared.colors.size());
+  if (test::countingHeapAllocations()) EXPECT_EQ(made, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameTemplates, TintedCopyOf,
+                         ::testing::Values(Tinted{"wallFire", "FlameFlicker"}, Tinted{"bomb", "BombFuse"}));
 
 TEST(TemplatePool, HandlesToAParkedCopyStayEmptyWhenItReturns) {
   PooledGame game;

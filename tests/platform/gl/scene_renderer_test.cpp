@@ -497,6 +497,35 @@ TEST_F(GlBuiltScene, MeshesWhollyBehindAnOccluderAreLeftOutUnseen) {
   EXPECT_EQ(with.rgba, without.rgba) << "what the occluder left out showed";
 }
 
+// A platform wrapped three quarters around a column, seen from above its rim: streamed, the
+// triangles the column hides are left out, and the picture is the one with all of them drawn.
+TEST_F(GlBuiltScene, StreamedTrianglesHiddenBehindAnOccluderAreLeftOutUnseen) {
+  renderer_->setStreamWorld(true);
+  cam->transform().setPosition(vec3(0, 3, -12));
+  GameObject& column = e.scene.createObject("Column");
+  auto& tube = column.addComponent<MeshRenderer>();
+  tube.mesh = "tube 2 12";
+  tube.setMaterial("Spark");
+  auto& occluder = column.addComponent<Occluder>();
+  occluder.radius = 1.98f;
+  occluder.height = 12.f;
+  GameObject& ledge = e.scene.createObject("Ledge");
+  ledge.transform().setPosition(vec3(0, -1, 0));
+  auto& platform = ledge.addComponent<MeshRenderer>();
+  platform.mesh = "ledge 2 5 270 0.3";  // centred on +z, behind the column, its ends beside it
+  platform.setMaterial("Red");
+  e.frame(1.0 / 60);
+  const Screenshot without = draw(e);
+  const int left = renderer_->stats().triangles;
+  EXPECT_EQ(renderer_->stats().occluded, 0) << "the ledge shows: no whole mesh may be left out";
+  EXPECT_GT(at(without, vec3(4.5f, -0.85f, -1.f)).r, 0.3f) << "the ledge's end beside the column is gone";
+  occluder.setEnabled(false);
+  const Screenshot with = draw(e);
+  const int all = renderer_->stats().triangles;
+  EXPECT_LT(left, all - 20) << "the triangles behind the column were drawn";
+  EXPECT_EQ(with.rgba, without.rgba) << "what the occluder left out showed";
+}
+
 TEST(GlScreenshotFlag, HeadlessRunWritesThePictureOfItsViewAtTheGivenTime) {
   test::TempFolder dir;
   const std::string png = dir.path() + "/shot.png";

@@ -1,6 +1,7 @@
 // The canvas as drawn: fill modes, sprite shapes, button looks, opacity, texts and stacking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/app/window.hpp"
@@ -125,6 +126,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "horizontal",
                  1.f,
                  {{0.5f, 0.5f, true}, {0.5f, 0.98f, true}, {0.005f, 0.005f, false}}},
+        FillCase{"BackIsALeftwardArrow",
+                 "back",
+                 "horizontal",
+                 1.f,
+                 {{0.5f, 0.5f, true}, {0.25f, 0.5f, true}, {0.5f, 0.85f, false}, {0.9f, 0.9f, false}}},
+        FillCase{"GearHasAHoleAndTeeth",
+                 "settings",
+                 "horizontal",
+                 1.f,
+                 {{0.5f, 0.5f, false}, {0.725f, 0.5f, true}, {0.02f, 0.02f, false}}},
+        FillCase{"GearCutByARadialFill",
+                 "settings",
+                 "radial",
+                 0.25f,
+                 {{0.675f, 0.675f, true}, {0.325f, 0.325f, false}, {0.5f, 0.5f, false}}},
         FillCase{"UnknownSpriteIsARectangle",
                  "somethingElse",
                  "horizontal",
@@ -176,6 +192,30 @@ TEST_F(GlCanvas, LaterImagesDrawOverEarlierOnesAsHitsCountThem) {
   EXPECT_GT(pic.atCanvas(360, 960).r, 0.9f);
   over.gameObject().setActive(false);
   EXPECT_GT(draw().atCanvas(600, 960).r, 0.9f) << "an inactive image still draws";
+}
+
+// Texts and pictures draw with different programs, and a picture drawn after a text must still
+// blend over it.
+TEST_F(GlCanvas, ATextBetweenTwoImagesBlendsBetweenThem) {
+  Image& under = image("Under");
+  under.color = vec4(1, 0, 0, 1);
+  GameObject& label = e.scene.createObject("Label");
+  label.addComponent<RectTransform>().size = vec2(800, 300);
+  auto& text = label.addComponent<Text>();
+  text.fontSize = 200;
+  text.text = "HHH";
+  text.color = vec4(0, 1, 0, 1);
+  Image& over = image("Over", vec2(540, 960), vec2(900, 400));
+  over.color = vec4(0, 0, 1, 0.5f);
+  auto greenest = [](const Screenshot& pic) {
+    float g = 0.f;
+    for (int y = 0; y < pic.height; ++y)
+      for (int x = 0; x < pic.width; ++x) g = std::max(g, pic.pixel(x, y).g);
+    return g;
+  };
+  EXPECT_NEAR(greenest(draw()), 0.5f, 0.05f) << "the text drew over the image after it";
+  over.gameObject().setActive(false);
+  EXPECT_GT(greenest(draw()), 0.9f);
 }
 
 TEST_F(GlCanvas, TextDrawsInsideItsPlaceAndFollowsItsContent) {
