@@ -20,7 +20,6 @@ SourceId AudioSource::source() {
   if (id_ == kNoSource) {
     id_ = mixer().createSource();
     mixer().setVolume(id_, startVolume_);
-    volumeSource_ = id_;
     volumeSet_ = startVolume_;
     mixer().setPitch(id_, startPitch_);
   }
@@ -48,9 +47,9 @@ bool AudioSource::isPlaying() const { return mixer().isPlaying(id_); }
 float AudioSource::volume() const { return id_ == kNoSource ? startVolume_ : mixer().volume(id_); }
 void AudioSource::setVolume(float v) {
   startVolume_ = v;
-  if (id_ == kNoSource || (id_ == volumeSource_ && v == volumeSet_)) return;
+  // A source made later takes startVolume_; a live one was last given volumeSet_.
+  if (id_ == kNoSource || v == volumeSet_) return;
   mixer().setVolume(id_, v);
-  volumeSource_ = id_;
   volumeSet_ = v;
 }
 float AudioSource::pitch() const { return id_ == kNoSource ? startPitch_ : mixer().pitch(id_); }

@@ -33,7 +33,6 @@ private:
   float startVolume_ = 1.f;
   // What this source last handed the mixer, which changes a volume only when told to: many
   // components set theirs every frame, most often to what it already is.
-  SourceId volumeSource_ = kNoSource;
   float volumeSet_ = 1.f;
   float startPitch_ = 1.f;
 };

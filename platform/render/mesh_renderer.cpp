@@ -61,12 +61,13 @@ const std::shared_ptr<const Material>& MeshRenderer::sharedMaterial() const {
 Material& MeshRenderer::material() {
   // The scene (or a caller) renamed the material since the copy was made: the copy is stale.
   if (own_ && resolvedName_ != materialName) own_.reset();
-  if (!own_ && spare_) {
-    own_ = std::move(spare_);
-    *own_ = *sharedMaterial();
-    own_->name += " (Instance)";
-  } else if (!own_) {
-    own_ = std::make_shared<Material>(*sharedMaterial());
+  if (!own_) {
+    if (spare_) {  // storage kept from before the remake
+      own_ = std::move(spare_);
+      *own_ = *sharedMaterial();
+    } else {
+      own_ = std::make_shared<Material>(*sharedMaterial());
+    }
     own_->name += " (Instance)";
   }
   return *own_;
