@@ -472,17 +472,23 @@ TEST_F(GlBuiltScene, SoftwarePathDrawsTheSceneAtTheViewsSizeWhateverTheLevel) {
   EXPECT_GT(at(pic, vec3(0, 0, -1)).r, 0.3f);
 }
 
+// An opaque column 12 high at the origin, with its occluder just inside its open tube.
+Occluder& opaqueColumn(Scene& scene) {
+  GameObject& column = scene.createObject("Column");
+  auto& tube = column.addComponent<MeshRenderer>();
+  tube.mesh = "tube 2 12";
+  tube.setMaterial("Spark");
+  auto& occluder = column.addComponent<Occluder>();
+  occluder.radius = 1.98f;
+  occluder.height = 12.f;
+  return occluder;
+}
+
 // A block behind an opaque column from the camera: not drawn, and the picture the same as when
 // it is drawn; one beside the column still drawn.
 TEST_F(GlBuiltScene, MeshesWhollyBehindAnOccluderAreLeftOutUnseen) {
   cam->transform().setPosition(vec3(0, 0, -12));
-  GameObject& column = e.scene.createObject("Column");
-  auto& mesh = column.addComponent<MeshRenderer>();
-  mesh.mesh = "tube 2 12";
-  mesh.setMaterial("Spark");
-  auto& occluder = column.addComponent<Occluder>();
-  occluder.radius = 1.98f;
-  occluder.height = 12.f;
+  Occluder& occluder = opaqueColumn(e.scene);
   cube("Behind", vec3(0, 0, 5)).mesh = "cube 1 1 1";
   cube("Beside", vec3(4, 0, 0));
   e.frame(1.0 / 60);
@@ -502,13 +508,7 @@ TEST_F(GlBuiltScene, MeshesWhollyBehindAnOccluderAreLeftOutUnseen) {
 TEST_F(GlBuiltScene, StreamedTrianglesHiddenBehindAnOccluderAreLeftOutUnseen) {
   renderer_->setStreamWorld(true);
   cam->transform().setPosition(vec3(0, 3, -12));
-  GameObject& column = e.scene.createObject("Column");
-  auto& tube = column.addComponent<MeshRenderer>();
-  tube.mesh = "tube 2 12";
-  tube.setMaterial("Spark");
-  auto& occluder = column.addComponent<Occluder>();
-  occluder.radius = 1.98f;
-  occluder.height = 12.f;
+  Occluder& occluder = opaqueColumn(e.scene);
   GameObject& ledge = e.scene.createObject("Ledge");
   ledge.transform().setPosition(vec3(0, -1, 0));
   auto& platform = ledge.addComponent<MeshRenderer>();
