@@ -345,6 +345,16 @@ bool projectsWithin(const Bounds& b, const glm::mat4& viewProj, const vec4& ndc)
   return true;
 }
 
+// A rectangle of the view's pixels in normalized view coordinates: x0, y0, x1, y1.
+vec4 ndcOf(const Viewport& r, const Viewport& view) {
+  const vec2 size(static_cast<float>(std::max(view.width, 1)), static_cast<float>(std::max(view.height, 1)));
+  const vec2 lo = vec2(static_cast<float>(r.x - view.x), static_cast<float>(r.y - view.y)) / size * 2.f - 1.f;
+  const vec2 hi = vec2(static_cast<float>(r.x + r.width - view.x), static_cast<float>(r.y + r.height - view.y)) / size *
+                      2.f -
+                  1.f;
+  return {lo.x, lo.y, hi.x, hi.y};
+}
+
 }  // namespace
 
 void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget, const Viewport& hole) {
@@ -375,11 +385,7 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget, c
   const Viewport area{rows[0], rows[1], rows[2], rows[3]};
   std::array<Viewport, 4> bands{};
   const int bandCount = hole.width > 0 && hole.height > 0 ? bandsAround(area, hole, bands) : 0;
-  const vec4 holeNdc(
-      static_cast<float>(hole.x - area.x) / static_cast<float>(std::max(area.width, 1)) * 2.f - 1.f,
-      static_cast<float>(hole.y - area.y) / static_cast<float>(std::max(area.height, 1)) * 2.f - 1.f,
-      static_cast<float>(hole.x + hole.width - area.x) / static_cast<float>(std::max(area.width, 1)) * 2.f - 1.f,
-      static_cast<float>(hole.y + hole.height - area.y) / static_cast<float>(std::max(area.height, 1)) * 2.f - 1.f);
+  const vec4 holeNdc = ndcOf(hole, area);
   const vec4* under = bandCount > 0 ? &holeNdc : nullptr;
 
   opaque_.clear();
