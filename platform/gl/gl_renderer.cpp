@@ -6,6 +6,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
+#include "platform/gl/view_bands.hpp"
 #include "platform/input/input_state.hpp"
 #include "platform/render/render_world.hpp"
 
@@ -102,6 +103,16 @@ void GlRenderer::warmUpAfterFirstFrame() {
   scene_.warmUp();
 }
 
+// Nothing of the world shows behind the canvas's largest opaque box, and a CPU rasterizer would
+// shade it all the same; a small box does not pay for drawing the view in bands around it.
+Viewport GlRenderer::coveredPixels(const Viewport& view) const {
+  const std::optional<UiDrawList::Box>& cover = uiList_.largestCover();
+  if (!cover) return {};
+  const Viewport px = pixelsWithin(view, cover->min, cover->max);
+  const long long area = static_cast<long long>(px.width) * px.height;
+  return area * 8 >= static_cast<long long>(view.width) * view.height ? px : Viewport{};
+}
+
 Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, int dh) {
   const QualityLevels& q = quality_ ? *quality_ : defaultQuality_;
   const QualityLevel& level = q.current();
@@ -131,7 +142,7 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
     gl.Viewport(view.x, view.y, view.width, view.height);
     gl.Scissor(view.x, view.y, view.width, view.height);
     gl.Enable(GL_SCISSOR_TEST);  // the scene's clear stays inside the view
-    if (sceneShows) scene_.draw(scene, Camera::kPortraitAspect, level.particleBudget);
+    if (sceneShows) scene_.draw(scene, Camera::kPortraitAspect, level.particleBudget, coveredPixels(view));
     warmUpAfterFirstFrame();
     gl.Disable(GL_SCISSOR_TEST);
     stats_.sceneWidth = view.width;
@@ -139,7 +150,11 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   } else {
     gl.BindFramebuffer(GL_FRAMEBUFFER, samples > 1 ? msFbo_ : fbo_);
     gl.Viewport(0, 0, sw, sh);
-    if (sceneShows) scene_.draw(scene, Camera::kPortraitAspect, level.particleBudget);
+    // Drawn smaller, the upscaling would blend the hole's pixels into those around it.
+    Viewport hole = sw == view.width && sh == view.height ? coveredPixels(view) : Viewport{};
+    hole.x -= view.x;
+    hole.y -= view.y;
+    if (sceneShows) scene_.draw(scene, Camera::kPortraitAspect, level.particleBudget, hole);
     warmUpAfterFirstFrame();
     if (samples > 1) {
       gl.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);

@@ -71,6 +71,7 @@ private:
   bool prepareTarget(int width, int height, int samples);
   void releaseTarget();
   void warmUpAfterFirstFrame();
+  Viewport coveredPixels(const Viewport& view) const;
 
   SceneRenderer scene_;
   UiRenderer ui_;

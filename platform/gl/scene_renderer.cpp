@@ -1,6 +1,7 @@
 #include "platform/gl/scene_renderer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -11,6 +12,7 @@
 #include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/gl/mip_chain.hpp"
+#include "platform/gl/view_bands.hpp"
 #include "platform/render/blob_shadow.hpp"
 #include "platform/render/bounds.hpp"
 #include "platform/render/mesh_renderer.hpp"
@@ -281,16 +283,17 @@ void SceneRenderer::bindTexture(const MeshRenderer& r) {
 
 // The opaque items, then the blended ones, into the stream: consecutive items with one texture
 // make one run.
-void SceneRenderer::streamItems(const glm::mat4& viewProj) {
+void SceneRenderer::streamItems(const glm::mat4& viewProj, const vec4* under) {
   stream_.clear();
   streamRuns_.clear();
-  auto add = [this, &viewProj](const std::vector<Item>& items) {
+  auto add = [this, &viewProj, under](const std::vector<Item>& items) {
     for (size_t i = 0; i < items.size();) {
       const GLsizei first = stream_.indexCount();
       const std::string& texture = items[i].renderer->drawnMaterial().texture;
       size_t j = i;
       for (; j < items.size() && items[j].renderer->drawnMaterial().texture == texture; ++j)
-        stream_.add(*items[j].mesh, items[j].model, items[j].renderer->drawnMaterial().color(), viewProj, &occlusion_);
+        stream_.add(*items[j].mesh, items[j].model, items[j].renderer->drawnMaterial().color(), viewProj, &occlusion_,
+                    under);
       streamRuns_.push_back({items[i].renderer, first, stream_.indexCount() - first, static_cast<int>(j - i)});
       i = j;
     }
@@ -327,7 +330,34 @@ void SceneRenderer::drawItems(const std::vector<Item>& items, size_t firstInstan
   }
 }
 
-void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
+namespace {
+
+// Wholly within `ndc` (x0, y0, x1, y1 of the view's normalized coordinates) and in front of the
+// eye: every pixel it could touch lies there.
+bool projectsWithin(const Bounds& b, const glm::mat4& viewProj, const vec4& ndc) {
+  for (int corner = 0; corner < 8; ++corner) {
+    const vec3 p((corner & 1) ? b.max.x : b.min.x, (corner & 2) ? b.max.y : b.min.y, (corner & 4) ? b.max.z : b.min.z);
+    const vec4 c = viewProj * vec4(p, 1.f);
+    if (c.w <= 1e-6f) return false;
+    const float x = c.x / c.w, y = c.y / c.w;
+    if (x < ndc.x || x > ndc.z || y < ndc.y || y > ndc.w) return false;
+  }
+  return true;
+}
+
+// A rectangle of the view's pixels in normalized view coordinates: x0, y0, x1, y1.
+vec4 ndcOf(const Viewport& r, const Viewport& view) {
+  const vec2 size(static_cast<float>(std::max(view.width, 1)), static_cast<float>(std::max(view.height, 1)));
+  const vec2 lo = vec2(static_cast<float>(r.x - view.x), static_cast<float>(r.y - view.y)) / size * 2.f - 1.f;
+  const vec2 hi = vec2(static_cast<float>(r.x + r.width - view.x), static_cast<float>(r.y + r.height - view.y)) / size *
+                      2.f -
+                  1.f;
+  return {lo.x, lo.y, hi.x, hi.y};
+}
+
+}  // namespace
+
+void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget, const Viewport& hole) {
   stats_ = {};
   RenderWorld* world = scene.services().find<RenderWorld>();
   Camera* cam = world ? world->activeCamera() : nullptr;
@@ -342,6 +372,7 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   }
   // Without the gradient the sky is the plain background, and fog fades into that.
   const SkyGradient sky = skyGradient_ ? SkyGradient::of(bg) : SkyGradient{vec3(bg), vec3(bg)};
+  // Once, whole: cleared through a scissor band, a CPU rasterizer shades the band as a quad.
   gl.ClearColor(bg.r, bg.g, bg.b, 1.f);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -349,6 +380,13 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   const glm::mat4 viewProj = cam->projectionMatrix(aspect) * view;
   const Frustum frustum(viewProj);
   const vec3 eye = cam->transform().position();
+
+  // The view is drawn through bands around the hole; what lies wholly in it is not drawn at all.
+  const Viewport area{rows[0], rows[1], rows[2], rows[3]};
+  std::array<Viewport, 4> bands{};
+  const int bandCount = hole.width > 0 && hole.height > 0 ? bandsAround(area, hole, bands) : 0;
+  const vec4 holeNdc = ndcOf(hole, area);
+  const vec4* under = bandCount > 0 ? &holeNdc : nullptr;
 
   opaque_.clear();
   blended_.clear();
@@ -361,7 +399,8 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
       if (auto* shadow = dynamic_cast<BlobShadow*>(r); shadow && shadow->shown()) {
         if (!frustum.intersects(shadow->worldBounds()))
           ++stats_.culled;
-        else if (occlusion_.hides(shadow->worldBounds()))
+        else if (occlusion_.hides(shadow->worldBounds()) ||
+                 (under && projectsWithin(shadow->worldBounds(), viewProj, *under)))
           ++stats_.occluded;
         else
           shadows_.push_back(shadow);
@@ -374,7 +413,7 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
       continue;
     }
     // A CPU rasterizer shades every pixel a mesh covers, depth test or not.
-    if (occlusion_.hides(bounds)) {
+    if (occlusion_.hides(bounds) || (under && projectsWithin(bounds, viewProj, *under))) {
       ++stats_.occluded;
       continue;
     }
@@ -389,20 +428,6 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
     }
   }
 
-  gl.Enable(GL_DEPTH_TEST);
-  gl.DepthFunc(GL_LEQUAL);
-  gl.Enable(GL_CULL_FACE);
-  gl.CullFace(GL_BACK);
-  gl.Disable(GL_BLEND);
-  const vec3 light = keyLight(*cam);
-  const vec2 rowsOfView(static_cast<float>(rows[1]), 1.f / static_cast<float>(std::max(rows[3], 1)));
-  for (const LitProgram* p : litInPath()) {
-    p->use();
-    p->setView(viewProj, light, eye);
-    p->setSky(sky, rowsOfView, vec2(30.f, 160.f));
-  }
-  litInUse_ = nullptr;
-  gl.ActiveTexture(GL_TEXTURE0);
   // One draw per mesh, texture and winding, each of its copies an instance: the driver sets up
   // a draw a few dozen times a frame less; streamed, one per texture. Within a draw, nearest
   // first, so that what stands behind fails the depth test before it is shaded.
@@ -416,18 +441,72 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   });
   std::sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
   if (streamWorld_) {
-    streamItems(viewProj);
-    drawStreamRuns(0, opaqueStreamRuns_);
+    streamItems(viewProj, under);
   } else {
     instances_.clear();
     for (const Item& it : opaque_) addInstance(it);
     for (const Item& it : blended_) addInstance(it);
     uploadInstances();
-    drawItems(opaque_, 0);
   }
+  billboardVerts_.clear();
+  addShadows();
+  addParticles(scene, view, particleBudget);
+  if (!billboardVerts_.empty())
+    uploadGrowing(particleVbo_, billboardVerts_.data(), billboardVerts_.size() * sizeof(float), particleCapacity_);
+
+  const vec3 light = keyLight(*cam);
+  const vec2 rowsOfView(static_cast<float>(rows[1]), 1.f / static_cast<float>(std::max(rows[3], 1)));
+  for (const LitProgram* p : litInPath()) {
+    p->use();
+    p->setView(viewProj, light, eye);
+    p->setSky(sky, rowsOfView, vec2(30.f, 160.f));
+  }
+  particle_.use();
+  gl.UniformMatrix4fv(uPViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  if (!shadows_.empty()) {
+    shadow_.use();
+    gl.UniformMatrix4fv(uSViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+  }
+
+  if (bandCount == 0) {
+    drawPasses(sky, rows);
+    return;
+  }
+  GLint scissor[4] = {0, 0, 0, 0};
+  GLint scissorOn = 0;
+  gl.GetIntegerv(GL_SCISSOR_BOX, scissor);
+  gl.GetIntegerv(GL_SCISSOR_TEST, &scissorOn);
+  gl.Enable(GL_SCISSOR_TEST);
+  Stats once;
+  for (int i = 0; i < bandCount; ++i) {
+    const Viewport& b = bands[static_cast<size_t>(i)];
+    gl.Scissor(b.x, b.y, b.width, b.height);
+    drawPasses(sky, rows);
+    if (i == 0) once = stats_;
+  }
+  // The figures are those of the world drawn once.
+  stats_ = once;
+  gl.Scissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+  if (!scissorOn) gl.Disable(GL_SCISSOR_TEST);
+}
+
+// Everything prepared is drawn, inside the scissor box set now.
+void SceneRenderer::drawPasses(const SkyGradient& sky, const GLint rows[4]) {
+  gl.DepthMask(GL_TRUE);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
+  gl.Disable(GL_BLEND);
+  litInUse_ = nullptr;
+  gl.ActiveTexture(GL_TEXTURE0);
+  if (streamWorld_)
+    drawStreamRuns(0, opaqueStreamRuns_);
+  else
+    drawItems(opaque_, 0);
   gl.FrontFace(GL_CW);
   if (skyGradient_) drawSky(sky, rows);
-  if (!shadows_.empty()) drawShadows(viewProj);
+  if (!shadows_.empty()) drawShadows();
   litInUse_ = nullptr;
 
   if (!blended_.empty()) {
@@ -443,9 +522,7 @@ void SceneRenderer::draw(const Scene& scene, float aspect, int particleBudget) {
   gl.FrontFace(GL_CW);
   gl.BindVertexArray(0);
 
-  particle_.use();
-  gl.UniformMatrix4fv(uPViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
-  drawParticles(scene, view, particleBudget);
+  drawParticles();
   gl.Disable(GL_CULL_FACE);
   gl.Disable(GL_DEPTH_TEST);
 }
@@ -575,8 +652,7 @@ void SceneRenderer::drawSky(const SkyGradient& sky, const GLint rows[4]) {
   gl.BindVertexArray(0);
 }
 
-void SceneRenderer::drawShadows(const glm::mat4& viewProj) {
-  shadowVerts_.clear();
+void SceneRenderer::addShadows() {
   static constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
   for (const BlobShadow* s : shadows_) {
     const vec3 n = s->normal();
@@ -584,27 +660,27 @@ void SceneRenderer::drawShadows(const glm::mat4& viewProj) {
     const vec3 along = glm::cross(across, n);
     for (const auto& k : kCorners) {
       const vec3 v = s->point() + (across * k[0] + along * k[1]) * s->radius();
-      shadowVerts_.insert(shadowVerts_.end(), {v.x, v.y, v.z, k[0], k[1], 0.f, 0.f, 0.f, s->darkness()});
+      billboardVerts_.insert(billboardVerts_.end(), {v.x, v.y, v.z, k[0], k[1], 0.f, 0.f, 0.f, s->darkness()});
     }
   }
+  stats_.shadows = static_cast<int>(shadows_.size());
+}
+
+void SceneRenderer::drawShadows() {
   shadow_.use();
-  gl.UniformMatrix4fv(uSViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
   gl.BindVertexArray(particleVao_);
-  uploadGrowing(particleVbo_, shadowVerts_.data(), shadowVerts_.size() * sizeof(float), particleCapacity_);
   gl.Enable(GL_BLEND);
   gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   gl.DepthMask(GL_FALSE);
   gl.Disable(GL_CULL_FACE);
   gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(shadows_.size() * 6));
-  stats_.shadows = static_cast<int>(shadows_.size());
   gl.DepthMask(GL_TRUE);
   gl.Disable(GL_BLEND);
   gl.Enable(GL_CULL_FACE);
   gl.BindVertexArray(0);
 }
 
-void SceneRenderer::drawParticles(const Scene& scene, const glm::mat4& view, int budget) {
-  particleVerts_.clear();
+void SceneRenderer::addParticles(const Scene& scene, const glm::mat4& view, int budget) {
   // The camera's right and up in the world, from the rows of the view matrix.
   const vec3 right(view[0][0], view[1][0], view[2][0]);
   const vec3 up(view[0][1], view[1][1], view[2][1]);
@@ -626,20 +702,24 @@ void SceneRenderer::drawParticles(const Scene& scene, const glm::mat4& view, int
       const float half = p.size * 0.5f;
       for (const auto& k : kCorners) {
         const vec3 v = c + (right * k[0] + up * k[1]) * half;
-        particleVerts_.insert(particleVerts_.end(), {v.x, v.y, v.z, k[0], k[1], col.r, col.g, col.b, col.a});
+        billboardVerts_.insert(billboardVerts_.end(), {v.x, v.y, v.z, k[0], k[1], col.r, col.g, col.b, col.a});
       }
       ++drawn;
     }
   }
   stats_.particles = drawn;
-  if (drawn == 0) return;
+}
+
+void SceneRenderer::drawParticles() {
+  if (stats_.particles == 0) return;
+  particle_.use();
   gl.BindVertexArray(particleVao_);
-  uploadGrowing(particleVbo_, particleVerts_.data(), particleVerts_.size() * sizeof(float), particleCapacity_);
   gl.Enable(GL_BLEND);
   gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl.DepthMask(GL_FALSE);
   gl.Disable(GL_CULL_FACE);
-  gl.DrawArrays(GL_TRIANGLES, 0, drawn * 6);
+  // After the shadows' quads in the one buffer.
+  gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(shadows_.size() * 6), stats_.particles * 6);
   gl.DepthMask(GL_TRUE);
   gl.Disable(GL_BLEND);
   gl.BindVertexArray(0);

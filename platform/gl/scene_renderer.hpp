@@ -7,6 +7,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "platform/core/viewport.hpp"
 #include "platform/gl/lit_program.hpp"
 #include "platform/gl/mesh_cache.hpp"
 #include "platform/gl/shader.hpp"
@@ -41,8 +42,10 @@ public:
   // about a megabyte for each linked program): set the path before, where it is known.
   bool init(std::string* error);
   // Into the framebuffer and viewport bound now, over the camera's background (black without a
-  // camera).
-  void draw(const Scene& scene, float aspect, int particleBudget);
+  // camera). The pixels of `hole` (drawable pixels, as the scissor counts them), which something
+  // opaque will paint over, are left as they are: the view is drawn through bands around it,
+  // and what lies wholly inside it is left out.
+  void draw(const Scene& scene, float aspect, int particleBudget, const Viewport& hole = {});
   const Stats& stats() const { return stats_; }
   // Models on the canvas, over what the viewport bound now shows of it (1080 x 1920 reference
   // pixels): lit from the upper front, seen straight on, with a depth buffer of their own.
@@ -91,12 +94,16 @@ private:
   void uploadInstances();
   void drawBatch(const Item& item, size_t first, size_t count);
   void drawItems(const std::vector<Item>& items, size_t firstInstance);
-  void streamItems(const glm::mat4& viewProj);
+  void streamItems(const glm::mat4& viewProj, const vec4* under);
+  void drawPasses(const SkyGradient& sky, const GLint viewport[4]);
   void drawStreamRuns(size_t from, size_t to);
   void bindTexture(const MeshRenderer& r);
-  void drawParticles(const Scene& scene, const glm::mat4& view, int budget);
+  // The blob shadows' quads, then the particles', into one buffer drawn in two ranges.
+  void addShadows();
+  void addParticles(const Scene& scene, const glm::mat4& view, int budget);
+  void drawShadows();
+  void drawParticles();
   void drawSky(const SkyGradient& sky, const GLint viewport[4]);
-  void drawShadows(const glm::mat4& viewProj);
   GLuint texture(const std::string& name);
   // The lit programs of the path in use, and the one a batch draws with.
   std::span<const LitProgram* const> litInPath() const;
@@ -122,7 +129,7 @@ private:
   std::vector<Item> opaque_, blended_;
   std::vector<const BlobShadow*> shadows_;
   OcclusionView occlusion_;
-  std::vector<float> shadowVerts_;
+  std::vector<float> billboardVerts_;
   std::vector<Instance> instances_;
   GLuint instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;
@@ -136,7 +143,6 @@ private:
   WorldStream stream_;
   std::vector<StreamRun> streamRuns_;
   size_t opaqueStreamRuns_ = 0;
-  std::vector<float> particleVerts_;
   Stats stats_;
 
 public:

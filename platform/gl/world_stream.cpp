@@ -71,6 +71,12 @@ bool backFacing(const vec4& a, const vec4& b, const vec4& c) {
   return (q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y) >= 0.f;
 }
 
+bool within(const vec4& p, const vec4& ndc) {
+  if (p.w <= 1e-6f) return false;
+  const float x = p.x / p.w, y = p.y / p.w;
+  return x >= ndc.x && x <= ndc.z && y >= ndc.y && y <= ndc.w;
+}
+
 Bounds triangleBounds(const float* verts, uint32_t i0, uint32_t i1, uint32_t i2) {
   auto at = [verts](uint32_t i) {
     const float* p = verts + static_cast<size_t>(i) * WorldStream::kFloatsPerVertex;
@@ -85,7 +91,7 @@ Bounds triangleBounds(const float* verts, uint32_t i0, uint32_t i1, uint32_t i2)
 }  // namespace
 
 void WorldStream::add(const GpuMesh& mesh, const glm::mat4& model, const vec4& color, const glm::mat4& viewProj,
-                      const OcclusionView* hidden) {
+                      const OcclusionView* hidden, const vec4* under) {
   const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
   const size_t count = mesh.vertices.size() / GpuMesh::kFloatsPerVertex;
   const auto base = static_cast<uint32_t>(verts_.size() / kFloatsPerVertex);
@@ -110,6 +116,7 @@ void WorldStream::add(const GpuMesh& mesh, const glm::mat4& model, const vec4& c
     const uint32_t i2 = mesh.indices[mirrored ? t + 1 : t + 2];
     const vec4 &a = clip_[i0], &b = clip_[i1], &c = clip_[i2];
     if (outside(a, b, c) || backFacing(a, b, c)) continue;
+    if (under && within(a, *under) && within(b, *under) && within(c, *under)) continue;
     if (hidden && hidden->hides(triangleBounds(verts_.data(), base + i0, base + i1, base + i2))) continue;
     indices_.insert(indices_.end(), {base + i0, base + i1, base + i2});
   }

@@ -34,8 +34,9 @@ public:
   // mirrors, leaving out those `viewProj` shows from behind (clockwise faces the viewer) or
   // puts wholly outside the view: the driver would shade their vertices only to drop them. With
   // `hidden`, also those it hides: a CPU rasterizer shades what lies behind an occluder in full.
+  // With `under` (x0, y0, x1, y1 in normalized view coordinates), also those wholly inside it.
   void add(const GpuMesh& mesh, const glm::mat4& model, const vec4& color, const glm::mat4& viewProj,
-           const OcclusionView* hidden = nullptr);
+           const OcclusionView* hidden = nullptr, const vec4* under = nullptr);
   GLsizei indexCount() const { return static_cast<GLsizei>(indices_.size()); }
   // Uploads what was added and binds the stream's vertex array.
   void upload();

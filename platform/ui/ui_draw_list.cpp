@@ -112,11 +112,34 @@ void UiDrawList::build(const Scene& scene, const InputState& input, const Sprite
   dropUnseen();
 }
 
+namespace {
+
+// What an opaque item paints over whole, if anything. A rounded box's edge is smoothed over about
+// a screen pixel: its cover keeps clear of that by the box inscribed in its corner arcs, less
+// a margin of two pixels of the smallest view the canvas is drawn at.
+std::optional<UiDrawList::Box> opaqueBox(const UiDrawItem& item, const UiDrawList::Box& box) {
+  // Eight bits a channel store an alpha this close to one as one: a fade that comes to rest
+  // just short of it paints over whole all the same.
+  constexpr float kOpaque = 1.f - 0.5f / 255.f;
+  if (item.kind != UiDrawItem::Kind::Shape || item.color.a < kOpaque || item.fillAmount < 1.f) return std::nullopt;
+  if (item.shape == UiShape::Rect) return box;
+  if (item.shape != UiShape::Rounded) return std::nullopt;
+  constexpr float kEdgeMargin = 4.f;
+  const float corner = std::min({item.corner, item.half.x, item.half.y});
+  const float inset = corner * (1.f - 0.70710678f) + kEdgeMargin;
+  const UiDrawList::Box inner{box.min + inset, box.max - inset};
+  if (inner.min.x >= inner.max.x || inner.min.y >= inner.max.y) return std::nullopt;
+  return inner;
+}
+
+}  // namespace
+
 // From the top down: what lies off the canvas, or wholly under an opaque rectangle drawn later,
 // shows nothing and costs the whole shader for each of its pixels.
 void UiDrawList::dropUnseen() {
   covers_.clear();
   hidesScene_ = false;
+  largestCover_.reset();
   size_t kept = items_.size();
   for (size_t i = items_.size(); i-- > 0;) {
     const UiDrawItem& item = items_[i];
@@ -126,11 +149,11 @@ void UiDrawList::dropUnseen() {
       return c.min.x <= b.min.x && c.min.y <= b.min.y && c.max.x >= b.max.x && c.max.y >= b.max.y;
     });
     if (off || covered) continue;
-    if (item.kind == UiDrawItem::Kind::Shape && item.shape == UiShape::Rect && item.color.a >= 1.f &&
-        item.fillAmount >= 1.f) {
-      covers_.push_back(b);
-      hidesScene_ = hidesScene_ ||
-                    (b.min.x <= 0.f && b.min.y <= 0.f && b.max.x >= kCanvasSize.x && b.max.y >= kCanvasSize.y);
+    if (const std::optional<Box> cover = opaqueBox(item, b)) {
+      covers_.push_back(*cover);
+      hidesScene_ = hidesScene_ || (cover->min.x <= 0.f && cover->min.y <= 0.f && cover->max.x >= kCanvasSize.x &&
+                                    cover->max.y >= kCanvasSize.y);
+      if (!largestCover_ || cover->area() > largestCover_->area()) largestCover_ = cover;
     }
     items_[--kept] = item;
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,7 @@ public:
     text_.clear();
     boxes_.clear();
     hidesScene_ = false;
+    largestCover_.reset();
   }
   const std::vector<UiDrawItem>& items() const { return items_; }
   // An opaque rectangle over the whole canvas: nothing of the world behind it shows.
@@ -57,7 +59,11 @@ public:
 
   struct Box {
     vec2 min, max;
+    float area() const { return (max.x - min.x) * (max.y - min.y); }
   };
+  // The largest box of the canvas that an opaque item paints over whole, in canvas pixels: the
+  // world behind it need not be drawn. A rounded item's is the box within its corners.
+  const std::optional<Box>& largestCover() const { return largestCover_; }
 
 private:
   void dropUnseen();
@@ -66,6 +72,7 @@ private:
   std::vector<Box> boxes_;   // where each item can draw, in step with items_
   std::vector<Box> covers_;  // opaque rectangles met so far, top down
   bool hidesScene_ = false;
+  std::optional<Box> largestCover_;
   std::string text_;  // the texts of every text item, one after another
 };
 

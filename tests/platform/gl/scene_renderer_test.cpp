@@ -2,9 +2,11 @@
 // the pixels at the places where things project.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <tuple>
 
 #include "platform/app/window.hpp"
 #include "platform/core/game_object.hpp"
@@ -525,6 +527,69 @@ TEST_F(GlBuiltScene, StreamedTrianglesHiddenBehindAnOccluderAreLeftOutUnseen) {
   EXPECT_LT(left, all - 20) << "the triangles behind the column were drawn";
   EXPECT_EQ(with.rgba, without.rgba) << "what the occluder left out showed";
 }
+
+// An opaque rounded panel over the middle of the view, over cubes wholly under it, across its
+// edges and beside it: the world is drawn around the panel, the cube under it not at all, and
+// every pixel outside the panel is the one drawn when the panel is a shade short of opaque and
+// the world is drawn whole. Streamed and instanced, into the window and multisampled.
+class GlPanelOverTheWorld : public GlBuiltScene, public ::testing::WithParamInterface<std::tuple<bool, bool>> {
+protected:
+  // Into the window, and into a multisampled frame buffer of the view's size.
+  void SetUp() override {
+    GlBuiltScene::SetUp();
+    if (!renderer_) return;
+    renderer_->limitSamples(std::get<1>(GetParam()) ? 4 : 1);
+  }
+  void TearDown() override {
+    if (renderer_) renderer_->limitSamples(64);
+  }
+};
+
+TEST_P(GlPanelOverTheWorld, TheWorldIsDrawnAroundItAndTheSameOutsideIt) {
+  renderer_->setStreamWorld(std::get<0>(GetParam()));
+  cam->transform().setPosition(vec3(0, 0, -14));
+  cube("Under", vec3(0, 0, 0)).mesh = "cube 1 1 1";
+  cube("AcrossTheTop", vec3(0, 3.2f, 0));
+  cube("AcrossTheLeft", vec3(-3.2f, 0, 0));
+  cube("Beside", vec3(4.5f, -6, 0));
+  GameObject& panel = e.scene.createObject("Panel");
+  auto& rt = panel.addComponent<RectTransform>();
+  const vec2 centre(540, 960), size(700, 800);
+  rt.anchoredPosition = centre - vec2(540, 960);
+  rt.size = size;
+  Image& img = panel.addComponent<Image>();
+  img.sprite = "panel";
+  img.color = vec4(0.2f, 0.3f, 0.8f, 1.f);
+  e.frame(1.0 / 60);
+
+  const Screenshot around = draw(e);
+  const int occluded = renderer_->stats().occluded;
+  img.color.a = 0.99f;
+  const Screenshot whole = draw(e);
+  EXPECT_EQ(occluded, renderer_->stats().occluded + 1) << "the cube under the panel was drawn";
+  EXPECT_LT(distance(around.atCanvas(centre.x, centre.y), img.color), 0.01f) << "the panel does not show";
+  EXPECT_GT(at(around, vec3(4.5f, -6, -1)).r, 0.3f) << "the cube beside the panel is gone";
+
+  ASSERT_EQ(around.rgba.size(), whole.rgba.size());
+  const vec2 lo = centre - size * 0.5f - 4.f, hi = centre + size * 0.5f + 4.f;  // its smoothed edge
+  size_t outside = 0, differing = 0;
+  for (int y = 0; y < around.height; ++y)
+    for (int x = 0; x < around.width; ++x) {
+      const vec2 c = (vec2(x, y) + 0.5f) / vec2(around.width, around.height) * kCanvasSize;
+      if (c.x > lo.x && c.x < hi.x && c.y > lo.y && c.y < hi.y) continue;
+      ++outside;
+      const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(around.width) + static_cast<size_t>(x)) * 4;
+      if (!std::equal(&around.rgba[i], &around.rgba[i + 4], &whole.rgba[i])) ++differing;
+    }
+  EXPECT_GT(outside, around.rgba.size() / 8);
+  EXPECT_EQ(differing, 0u) << "of " << outside << " pixels outside the panel";
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, GlPanelOverTheWorld, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "Streamed" : "Instanced") +
+                                  (std::get<1>(info.param) ? "Multisampled" : "IntoTheWindow");
+                         });
 
 TEST(GlScreenshotFlag, HeadlessRunWritesThePictureOfItsViewAtTheGivenTime) {
   test::TempFolder dir;

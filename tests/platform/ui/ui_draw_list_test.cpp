@@ -220,7 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
         HiddenCase{"UnderAnOpaqueRectangle", kMid, vec2(200), kMid, vec2(200), nullptr, false},
         HiddenCase{"PartlyUnderIt", kMid, vec2(200), vec2(545, 960), vec2(200), nullptr, true},
         HiddenCase{"UnderATranslucentOne", kMid, vec2(200), kMid, vec2(400), [](Image& i) { i.color.a = 0.95f; }, true},
-        HiddenCase{"UnderARoundedOne", kMid, vec2(200), kMid, vec2(400), [](Image& i) { i.sprite = "panel"; }, true},
+        HiddenCase{"WithinARoundedOnesCorners", kMid, vec2(200), kMid, vec2(400), [](Image& i) { i.sprite = "panel"; },
+                   false},
+        HiddenCase{"ReachingIntoARoundedOnesCorner", kMid, vec2(380), kMid, vec2(400),
+                   [](Image& i) { i.sprite = "panel"; }, true},
+        HiddenCase{"UnderOneFadedToRestJustShortOfOpaque", kMid, vec2(200), kMid, vec2(400),
+                   [](Image& i) { i.color.a = 0.9999f; }, false},
         HiddenCase{"UnderAPartlyFilledOne", kMid, vec2(200), kMid, vec2(400), [](Image& i) { i.fillAmount = 0.99f; },
                    true},
         HiddenCase{"UnderADisabledOne", kMid, vec2(200), kMid, vec2(400), [](Image& i) { i.setEnabled(false); }, true},
@@ -257,6 +262,30 @@ TEST_F(UiDrawListTest, ATextIsHiddenOnlyWhereAllItsGlyphsWouldBe) {
   text.text = "OK";
   label.transform().setLocalScale(vec3(8.f, 8.f, 1.f));
   EXPECT_TRUE(textShown()) << "scaled up, as an animation inflates it";
+}
+
+// The box the world need not be drawn behind: the largest an opaque item paints whole, a rounded
+// one's within its corners, none of one that is not opaque.
+TEST_F(UiDrawListTest, TheLargestCoverIsTheBiggestBoxAnOpaqueItemPaintsWhole) {
+  Image& panel = image(widget("Panel", kMid, vec2(800, 600)), "panel");
+  image(widget("Button", vec2(300, 300), vec2(300, 100)), "button");
+  image(widget("Disc", kMid, vec2(900)), "circle");
+  build();
+  ASSERT_TRUE(list.largestCover().has_value());
+  const UiDrawList::Box box = *list.largestCover();
+  const float corner = 0.12f * 300.f;  // the panel sprite's corner, of its shorter half
+  EXPECT_GT(box.min.x, 140.f);
+  EXPECT_LT(box.min.x, 140.f + corner) << "a rounded box's cover reaches past its straight edges";
+  EXPECT_NEAR(box.max.x - 540.f, 540.f - box.min.x, 1e-3f);
+  EXPECT_NEAR(box.max.y - 960.f, 960.f - box.min.y, 1e-3f);
+  EXPECT_GT(box.area(), 0.9f * 800.f * 600.f);
+  EXPECT_LT(box.area(), 800.f * 600.f);
+
+  panel.color.a = 0.9f;
+  build();
+  ASSERT_TRUE(list.largestCover().has_value()) << "the button is opaque still";
+  EXPECT_LT(list.largestCover()->area(), 300.f * 100.f);
+  EXPECT_GT(list.largestCover()->min.x, 150.f);
 }
 
 TEST_F(UiDrawListTest, OnlyAnOpaqueRectangleOverTheWholeCanvasHidesTheScene) {
