@@ -6,9 +6,16 @@
 #include "app/options.hpp"
 #include "app/windowed_game.hpp"
 #include "platform/app/freed_memory.hpp"
+#ifndef __EMSCRIPTEN__
+#include "platform/net/curl_library.hpp"
+#endif
 
 int main(int argc, char** argv) {
   egg::keepLargeBlocksReturnable();
+#ifndef __EMSCRIPTEN__
+  // While main is the only thread; without the library the game runs offline and says so later.
+  egg::loadCurlBeforeThreads();
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = egg::parseOptions(args, error);

@@ -134,8 +134,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# SDL opens the GL libraries at run time, so the linker's list does not name them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libgl1, libgles2")
+# SDL opens the GL libraries at run time, and the game libcurl (platform/net/curl_library.cpp),
+# so the linker's list does not name them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libegl1, libgl1, libgles2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_GENERATOR DEB)

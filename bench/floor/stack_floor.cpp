@@ -1,7 +1,8 @@
 // The floor of the game's whole stack: the floor program's window and context (cleared each
 // frame, no triangle), plus every library the game starts, started the way the game starts it
-// and holding no game data: libcurl initialised with a multi and an easy handle, a Bullet world
-// with the game's pool sizes stepping a sphere on a box, an SQLite database written once, and
+// and holding no game data: libcurl loaded as the game loads it and initialised with a multi
+// and an easy handle, a Bullet world with the game's pool sizes stepping a sphere on a box, an
+// SQLite database written once, and
 // the game's shader programs for the renderer's path compiled and drawn once on triangles of no
 // area (the scene's warm-up; the canvas programs linked, their font left out), the compiler
 // released once they are linked and freed memory handed back as the game does. What the game
@@ -9,7 +10,6 @@
 //   eggspire_stack_floor SECONDS [FPS] [WIDTH HEIGHT]
 #include <SDL.h>
 #include <btBulletDynamicsCommon.h>
-#include <curl/curl.h>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -25,6 +25,7 @@
 #include "platform/gl/gl_renderer.hpp"
 #include "platform/gl/scene_renderer.hpp"
 #include "platform/gl/ui_renderer.hpp"
+#include "platform/net/curl_library.hpp"
 
 namespace {
 
@@ -99,14 +100,17 @@ int main(int argc, char** argv) {
   const int width = argc > 4 ? std::atoi(argv[3]) : 540;
   const int height = argc > 4 ? std::atoi(argv[4]) : 960;
 
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-  CURLM* multi = curl_multi_init();
-  CURL* easy = curl_easy_init();
+  // Loaded and started as the game does: before any thread, then at the first request's set-up.
+  std::string why;
+  const egg::CurlLibrary* curl = egg::loadCurlBeforeThreads(&why) ? egg::curlLibrary(&why) : nullptr;
+  if (!curl) return fail(why);
+  CURLM* multi = curl->multiInit();
+  CURL* easy = curl->easyInit();
   if (!multi || !easy) return fail("cannot start libcurl");
-  curl_multi_add_handle(multi, easy);
+  curl->multiAddHandle(multi, easy);
   auto physics = std::make_unique<Physics>();
   sqlite3* db = nullptr;
-  std::string folder, why;
+  std::string folder;
   if (!openStore(&db, folder, &why)) return fail(why);
 
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
@@ -173,9 +177,9 @@ int main(int argc, char** argv) {
   std::remove((folder + "/store.db-wal").c_str());
   std::remove((folder + "/store.db-shm").c_str());
   rmdir(folder.c_str());
-  curl_multi_remove_handle(multi, easy);
-  curl_easy_cleanup(easy);
-  curl_multi_cleanup(multi);
-  curl_global_cleanup();
+  curl->multiRemoveHandle(multi, easy);
+  curl->easyCleanup(easy);
+  curl->multiCleanup(multi);
+  curl->globalCleanup();
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <stb/stb_truetype.h>
 
+#include <algorithm>
+
 #include "platform/data/asset_reader.hpp"
 
 #include "platform/core/background_work.hpp"
@@ -26,6 +28,15 @@ uint32_t nextCodePoint(std::string_view s, size_t& i) {
 }
 }  // namespace
 
+// The rows below the last glyph are blank: the texture (one copy, in the driver) stops at a
+// multiple of kCropRows past them, so every mip level a text is drawn at holds the same texels
+// as the full height's.
+int croppedAtlasHeight(int firstUnusedRow, int bakedHeight) {
+  const int rows = std::max(firstUnusedRow, 1);
+  const int cropped = (rows + FontAtlas::kCropRows - 1) / FontAtlas::kCropRows * FontAtlas::kCropRows;
+  return std::min(cropped, bakedHeight);
+}
+
 bool FontAtlas::load(const std::string& ttfPath, std::string* error) {
   width_ = height_ = 0;
   bitmap_.clear();
@@ -43,10 +54,13 @@ bool FontAtlas::load(const std::string& ttfPath, std::string* error) {
   std::vector<stbtt_bakedchar> baked(kCharCount);
   for (int h : {512, 1024, 2048}) {
     bitmap_.assign(static_cast<size_t>(1024 * h), 0);
-    if (stbtt_BakeFontBitmap(ttf.data(), 0, kBakePixels, bitmap_.data(), 1024, h, kFirstChar, kCharCount,
-                             baked.data()) > 0) {
+    const int firstUnusedRow = stbtt_BakeFontBitmap(ttf.data(), 0, kBakePixels, bitmap_.data(), 1024, h, kFirstChar,
+                                                    kCharCount, baked.data());
+    if (firstUnusedRow > 0) {
       width_ = 1024;
-      height_ = h;
+      height_ = croppedAtlasHeight(firstUnusedRow, h);
+      bitmap_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+      bitmap_.shrink_to_fit();
       break;
     }
     bitmap_.clear();

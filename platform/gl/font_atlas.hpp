@@ -23,6 +23,8 @@ class FontAtlas {
 public:
   static constexpr float kBakePixels = 64.f;
   static constexpr int kFirstChar = 32, kCharCount = 352;  // ' ' to U+017F: Latin-1 and Latin Extended-A
+  // The atlas's height is a multiple of this: its mip levels down to 1/128 halve whole rows.
+  static constexpr int kCropRows = 128;
 
   // Reads and bakes the font; false with the reason in error.
   bool load(const std::string& ttfPath, std::string* error);
@@ -55,6 +57,10 @@ private:
   int width_ = 0, height_ = 0;
   float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // baked pixels
 };
+
+// The height an atlas baked into `bakedHeight` rows is kept at, given the first row no glyph
+// reaches.
+int croppedAtlasHeight(int firstUnusedRow, int bakedHeight);
 
 struct FontAtlas::Result {
   FontAtlas atlas;

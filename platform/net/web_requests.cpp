@@ -1,7 +1,5 @@
 #include "platform/net/web_requests.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -9,8 +7,17 @@
 #include <mutex>
 
 #include "platform/core/log.hpp"
+#include "platform/net/curl_library.hpp"
 
 namespace egg {
+
+namespace {
+// Only reached once WebRequests has found the library loaded, which it then stays.
+const CurlLibrary& curl() {
+  static const CurlLibrary& library = *curlLibrary();
+  return library;
+}
+}  // namespace
 
 struct WebTransfer {
   std::string url;
@@ -43,18 +50,13 @@ struct WebWorkerState {
 
   // Caller holds the mutex: the handle is valid until the worker has marked itself exited.
   void wakeLocked() {
-    if (!exited && multi) curl_multi_wakeup(multi);
+    if (!exited && multi) curl().multiWakeup(multi);
   }
 };
 
 namespace {
 
 constexpr auto kShutdownWait = std::chrono::seconds(2);
-
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   auto& t = *static_cast<WebTransfer*>(user);
@@ -81,7 +83,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
   } else if (line == "\r\n" || line == "\n") {
     t.headersDone = true;
     curl_off_t length = -1;
-    if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) t.length = length;
+    if (curl().easyGetinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) t.length = length;
   }
   return n;
 }
@@ -107,49 +109,49 @@ std::string trimmed(std::string text) {
 
 // Returns an error text when the transfer could not even be set up.
 std::string startTransfer(CURLM* multi, WebTransfer& t) {
-  t.easy = curl_easy_init();
+  t.easy = curl().easyInit();
   if (!t.easy) return "could not create a transfer";
   CURL* e = t.easy;
-  curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_DEFAULT_PROTOCOL, "http");
+  curl().easySetopt(e, CURLOPT_PRIVATE, &t);
+  curl().easySetopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  curl().easySetopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl().easySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easySetopt(e, CURLOPT_DEFAULT_PROTOCOL, "http");
   // A redirect could lead a request from its host to any other, the machine's own services
   // included; the game's addresses answer directly, so none is followed.
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, "Eggspire");
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t.options.connectTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.options.totalTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.options.maxBytes));
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-  if (CURLcode rc = curl_easy_setopt(e, CURLOPT_URL, t.url.c_str()); rc != CURLE_OK) return curl_easy_strerror(rc);
-  if (CURLMcode rc = curl_multi_add_handle(multi, e); rc != CURLM_OK) return curl_multi_strerror(rc);
+  curl().easySetopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl().easySetopt(e, CURLOPT_USERAGENT, "Eggspire");
+  curl().easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, t.options.connectTimeoutMs);
+  curl().easySetopt(e, CURLOPT_TIMEOUT_MS, t.options.totalTimeoutMs);
+  curl().easySetopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.options.maxBytes));
+  curl().easySetopt(e, CURLOPT_WRITEFUNCTION, onBody);
+  curl().easySetopt(e, CURLOPT_WRITEDATA, &t);
+  curl().easySetopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+  curl().easySetopt(e, CURLOPT_HEADERDATA, &t);
+  if (CURLcode rc = curl().easySetopt(e, CURLOPT_URL, t.url.c_str()); rc != CURLE_OK) return curl().easyStrerror(rc);
+  if (CURLMcode rc = curl().multiAddHandle(multi, e); rc != CURLM_OK) return curl().multiStrerror(rc);
   return {};
 }
 
 void endTransfer(CURLM* multi, WebTransfer& t) {
   if (!t.easy) return;
-  curl_multi_remove_handle(multi, t.easy);
-  curl_easy_cleanup(t.easy);
+  curl().multiRemoveHandle(multi, t.easy);
+  curl().easyCleanup(t.easy);
   t.easy = nullptr;
 }
 
 void finishTransfer(WebWorkerState& s, WebTransfer& t, CURLcode code) {
   long status = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  curl().easyGetinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   std::string error;
   char* redirect = nullptr;
   if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
     error = "answer longer than " + std::to_string(t.options.maxBytes) + " bytes";
   else if (code != CURLE_OK)
-    error = trimmed(t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(code)));
+    error = trimmed(t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl().easyStrerror(code)));
   else if (status >= 400)
     error = "HTTP " + std::to_string(status);
-  else if (curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
+  else if (curl().easyGetinfo(t.easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect)
     error = "HTTP " + std::to_string(status) + ": redirect to " + redirect + " not followed";
   endTransfer(s.multi, t);
   t.progress.store(1.f, std::memory_order_relaxed);
@@ -184,12 +186,12 @@ void runWorker(std::shared_ptr<WebWorkerState> state) {
     });
 
     int running = 0;
-    curl_multi_perform(s.multi, &running);
+    curl().multiPerform(s.multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(s.multi, &left)) {
+    while (CURLMsg* msg = curl().multiInfoRead(s.multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       WebTransfer* done = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &done);
+      curl().easyGetinfo(msg->easy_handle, CURLINFO_PRIVATE, &done);
       const CURLcode code = msg->data.result;
       auto it = std::find_if(active.begin(), active.end(), [&](auto& t) { return t.get() == done; });
       if (it == active.end()) continue;
@@ -198,7 +200,7 @@ void runWorker(std::shared_ptr<WebWorkerState> state) {
     }
     for (auto& t : active) t->progress.store(progressOf(*t), std::memory_order_relaxed);
     // Sleeps until a socket is ready, a curl timer is due, or the main thread has news.
-    curl_multi_poll(s.multi, nullptr, 0, 1000, nullptr);
+    curl().multiPoll(s.multi, nullptr, 0, 1000, nullptr);
   }
   for (auto& t : active) endTransfer(s.multi, *t);
   {
@@ -206,14 +208,18 @@ void runWorker(std::shared_ptr<WebWorkerState> state) {
     s.exited = true;
   }
   s.exitedSignal.notify_all();
-  curl_multi_cleanup(s.multi);
+  curl().multiCleanup(s.multi);
 }
 
 }  // namespace
 
 WebRequests::WebRequests() : shared_(std::make_shared<WebWorkerState>()) {
-  initCurlOnce();
-  shared_->multi = curl_multi_init();
+  std::string why;
+  if (!curlLibrary(&why)) {
+    logLine("Web requests unavailable: " + why);
+    return;
+  }
+  shared_->multi = curl().multiInit();
   if (shared_->multi)
     worker_ = std::thread(runWorker, shared_);
   else
