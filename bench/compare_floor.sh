@@ -34,15 +34,22 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 sleep 1
 export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# Mesa keeps compiled shaders on disk; a run that compiles afresh allocates tens of thousands of
+# blocks more than one that finds them, which would land between the short and the long run. Each
+# script run has a cache of its own, filled by two untimed runs of each program before its two
+# measured ones (the second still adds a few), so every figure is that of a launch that finds its
+# shaders, whatever the machine's cache held.
+export MESA_SHADER_CACHE_DIR=$work/mesa-cache
 # An absolute BUILD_DIR too: the preload needs the full path.
 preload=$(cd "$build" && pwd)/libeggspire_heap_count.so
 screen=$((540 * 960))
 
-# The command line of each program for a run of SECS seconds (no argument holds a space).
+# The command line of each program for a run of SECS seconds (no argument holds a space); each
+# run of the game starts as a first launch, with a data folder of its own.
 command_for() {
-  local name=$1 secs=$2
+  local name=$1 secs=$2 label=${3:-}
   case $name in
-    game) echo "$build/eggspire --fps-cap 30 --data-dir $work/data-$secs --seconds $secs" \
+    game) echo "$build/eggspire --fps-cap 30 --data-dir $work/data-${label:+$label-}$secs --seconds $secs" \
       "--call 0.4:LevelManager.GameReady --call 0.5:LevelManager.GameStart" ;;
     floor) echo "$build/eggspire_floor $secs 30 540 960" ;;
     stack) echo "$build/eggspire_stack_floor $secs 30 540 960" ;;
@@ -51,17 +58,17 @@ command_for() {
   esac
 }
 
-# run NAME SECS: one run, its figures left in $work/NAME-SECS.*
+# run NAME SECS [LABEL]: one run, its figures left in $work/NAME-SECS.* (LABEL-NAME-SECS.* with a label)
 run() {
   local name=$1 secs=$2
-  local out=$work/$name-$secs
+  local out=$work/${3:+$3-}$name-$secs
   mkdir -p "$out.hud" "$out.home/.neverball"
   # The peer's window at the game's size, windowed.
   printf 'fullscreen 0\nwidth 540\nheight 960\n' >"$out.home/.neverball/neverballrc"
   # shellcheck disable=SC2046
   HOME=$out.home /usr/bin/time -f '%e %U %S %M' -o "$out.time" timeout -s TERM $((secs + 2)) \
     env GALLIUM_HUD=ps-invocations,primitives-generated,fps GALLIUM_HUD_DUMP_DIR="$out.hud" GALLIUM_HUD_VISIBLE=false \
-    GALLIUM_HUD_PERIOD=1 HEAP_COUNT_FILE="$out.heap" LD_PRELOAD="$preload" $(command_for "$name" "$secs") \
+    GALLIUM_HUD_PERIOD=1 HEAP_COUNT_FILE="$out.heap" LD_PRELOAD="$preload" $(command_for "$name" "$secs" "${3:-}") \
     >"$out.log" 2>&1 || true
 }
 # The median of the HUD's samples (one a second), the first two (start-up) left out.
@@ -69,6 +76,8 @@ hud() { tail -n +3 "$1" 2>/dev/null | sort -n | awk '{a[NR]=$1} END {if (NR) pri
 
 measure() {
   local name=$1
+  run "$name" "$short" warm1
+  run "$name" "$short" warm2
   run "$name" "$short"
   run "$name" "$seconds"
   local long=$work/$name-$seconds s=$work/$name-$short
