@@ -36,9 +36,10 @@ sleep 1
 export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 # Mesa keeps compiled shaders on disk; a run that compiles afresh allocates tens of thousands of
 # blocks more than one that finds them, which would land between the short and the long run. Each
-# script run has a cache of its own, filled by two untimed runs of each program before its two
-# measured ones (the second still adds a few), so every figure is that of a launch that finds its
-# shaders, whatever the machine's cache held.
+# script run has a cache of its own, filled by three untimed runs of each program before its two
+# measured ones (a run exits before the cache has written all it compiled: the game's second and
+# third runs still compile some), so every figure is that of a launch that finds its shaders,
+# whatever the machine's cache held.
 export MESA_SHADER_CACHE_DIR=$work/mesa-cache
 # An absolute BUILD_DIR too: the preload needs the full path.
 preload=$(cd "$build" && pwd)/libeggspire_heap_count.so
@@ -78,6 +79,7 @@ measure() {
   local name=$1
   run "$name" "$short" warm1
   run "$name" "$short" warm2
+  run "$name" "$short" warm3
   run "$name" "$short"
   run "$name" "$seconds"
   local long=$work/$name-$seconds s=$work/$name-$short
