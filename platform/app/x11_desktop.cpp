@@ -38,12 +38,7 @@ int noteFailure(Display*, XErrorEvent*) {
   return 0;
 }
 
-}  // namespace
-
-bool x11WithoutWindowManager(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  if (!x11Info(window, info)) return false;
-  Display* d = info.info.x11.display;
+bool withoutManager(Display* d) {
   const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
   if (check == None) return true;
   const ::Window named = supportingWindow(d, DefaultRootWindow(d), check);
@@ -56,6 +51,22 @@ bool x11WithoutWindowManager(SDL_Window* window) {
   XSync(d, False);
   XSetErrorHandler(previous);
   return x11Failed || self != named;
+}
+
+}  // namespace
+
+bool x11WithoutWindowManager(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (!x11Info(window, info)) return false;
+  return withoutManager(info.info.x11.display);
+}
+
+bool x11WithoutWindowManager(const char* display) {
+  Display* d = XOpenDisplay(display);
+  if (!d) return true;
+  const bool without = withoutManager(d);
+  XCloseDisplay(d);
+  return without;
 }
 
 bool x11WindowSize(SDL_Window* window, int& width, int& height) {
@@ -71,6 +82,7 @@ bool x11WindowSize(SDL_Window* window, int& width, int& height) {
 #else
 
 bool x11WithoutWindowManager(SDL_Window*) { return false; }
+bool x11WithoutWindowManager(const char*) { return false; }
 bool x11WindowSize(SDL_Window*, int&, int&) { return false; }
 
 #endif

@@ -397,6 +397,12 @@ TEST(WindowFullscreenOnX, RoundTrip) {
   unsetenv("WAYLAND_DISPLAY");
   test::ChildProcess manager;
   if (withManager && !manager.start({"openbox"})) GTEST_SKIP() << "openbox is not installed";
+  // The manager up before the window is made: a window mapped while a manager is still taking
+  // over the screen can stay unmapped, and the video system then waits for it forever.
+  const auto managerDue = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (withManager && x11WithoutWindowManager(x.display().c_str()) && std::chrono::steady_clock::now() < managerDue)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(x11WithoutWindowManager(x.display().c_str()), !withManager);
 
   std::string error;
   WindowConfig config;
