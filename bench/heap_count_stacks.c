@@ -12,12 +12,6 @@
 #include <string.h>
 #include <time.h>
 
-extern void* __libc_malloc(size_t);
-extern void* __libc_calloc(size_t, size_t);
-extern void* __libc_realloc(void*, size_t);
-extern void* __libc_memalign(size_t, size_t);
-extern void __libc_free(void*);
-
 enum { kDepth = 40, kSlots = 65536 };
 
 struct stack {
@@ -39,7 +33,7 @@ static double now(void) {
   return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
-static void record(void) {
+static void heap_entry(void) {
   if (inside) return;
   inside = 1;
   if (start < 0) {
@@ -77,34 +71,7 @@ static void record(void) {
   inside = 0;
 }
 
-void* malloc(size_t n) {
-  record();
-  return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t size) {
-  record();
-  return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t n) {
-  record();
-  return __libc_realloc(p, n);
-}
-void* memalign(size_t alignment, size_t n) {
-  record();
-  return __libc_memalign(alignment, n);
-}
-void* aligned_alloc(size_t alignment, size_t n) {
-  record();
-  return __libc_memalign(alignment, n);
-}
-int posix_memalign(void** out, size_t alignment, size_t n) {
-  record();
-  void* p = __libc_memalign(alignment, n);
-  if (!p) return 12; /* ENOMEM */
-  *out = p;
-  return 0;
-}
-void free(void* p) { __libc_free(p); }
+#include "floor/heap_entry_points.h"
 
 __attribute__((destructor)) static void report(void) {
   inside = 1;
@@ -117,7 +84,7 @@ __attribute__((destructor)) static void report(void) {
     const struct stack* s = &stacks[i];
     if (!s->count) continue;
     fprintf(f, "%ld", s->count);
-    /* The first two frames are record() and the allocator's entry point. */
+    /* The first two frames are heap_entry() and the allocator's entry point. */
     for (int k = 2; k < s->depth; ++k) {
       Dl_info d;
       if (dladdr(s->pc[k], &d) && d.dli_fname) {
