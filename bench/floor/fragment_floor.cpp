@@ -10,12 +10,11 @@
 // one the bot has climbed to by then).
 //
 // Offscreen it opens a desktop GL 3.3 context (llvmpipe's counters are queries there) and writes
-// OUT_DIR/frame.json and OUT_DIR/ids.u32. With --window it opens the game's own window and
-// context and draws the same frame again and again for HOLD_SECONDS, for GALLIUM_HUD to count.
+// OUT_DIR/frame.json, OUT_DIR/ids.u32 and the counted picture OUT_DIR/frame.png. With --window it opens the game's own
+// window and context and draws the same frame again and again for HOLD_SECONDS, for GALLIUM_HUD to count.
 #include <SDL.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <glm/gtc/type_ptr.hpp>
@@ -142,7 +141,7 @@ out vec4 fragColor;
 void main() {
   if (uDisc > 0.5 && length(vCorner) >= 1.0) discard;
   uint id = uint(vId + 0.5);
-  fragColor = vec4(float(id & 255u), float((id >> 8) & 255u), float((id >> 16) & 255u), float(id >> 24)) / 255.0;
+  fragColor = vec4(float(id & 255u), float((id >> 8) & 255u), float((id >> 16) & 255u), 0.0) / 255.0;
 }
 )";
 
@@ -263,6 +262,8 @@ public:
     gl.DeleteVertexArrays(1, &vao_);
   }
 
+  // IDs travel as floats, exact below 2^24.
+  bool idsExact() const { return nextId_ < (1u << 24); }
   const std::vector<Object>& objects() const { return objects_; }
   int layers() const { return layers_; }
   const std::vector<uint32_t>& ids() const { return ids_; }
@@ -355,8 +356,7 @@ private:
     std::vector<uint8_t> px(static_cast<size_t>(kWidth) * kHeight * 4);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    for (size_t i = 0; i < px.size(); i += 4)
-      ids_.push_back(px[i] | px[i + 1] << 8 | px[i + 2] << 16 | static_cast<uint32_t>(px[i + 3]) << 24);
+    for (size_t i = 0; i < px.size(); i += 4) ids_.push_back(px[i] | px[i + 1] << 8 | px[i + 2] << 16);
     ++layers_;
   }
 
@@ -496,6 +496,10 @@ int measureOffscreen(const Options& o) {
 
   if (!ids.draw(engine.scene, engine.quality.current().particleBudget)) {
     std::cerr << "eggspire_fragment_floor: no active camera in the frame\n";
+    return 1;
+  }
+  if (!ids.idsExact()) {
+    std::cerr << "eggspire_fragment_floor: more triangles in view than the ID pass can name\n";
     return 1;
   }
   setCameras(engine.scene, false);
