@@ -2,9 +2,9 @@
 """Where the floor of the world's fragments lies in played frames.
 
 For each frame (a time into the bot's run, as `eggspire --headless --bot` plays it; the level is
-the one the bot has climbed to), eggspire_fragment_floor counts the game's
-own frame and its canvas alone (llvmpipe's fragment shader invocations, as GALLIUM_HUD counts
-them) and writes an ID picture naming the triangle that owns each visible pixel. From it:
+the one the bot has climbed to), eggspire_fragment_floor counts the game's own frame and its
+canvas alone (llvmpipe's fragment shader invocations, as GALLIUM_HUD counts them) and writes an
+ID picture naming the triangle that owns each visible pixel. From it:
 
   visible   the world's visible pixels (the nearest opaque surface; each blended mesh, blob
             shadow and particle system where it passes the depth test), by kind of mesh
@@ -40,9 +40,9 @@ GROUPS = ("core", "platforms", "arcs", "coins", "rest")
 GROUP_OF_KIND = {"tube": "core", "ledge": "platforms", "arc": "arcs", "disc": "coins"}
 BLOCK = 4
 GOAL = 1.3  # of the screen
-# Seed 1's bot: level 1 until 49 s, level 3's pieces in view from about 140 s, level 5's from about
-# 235 s; the run ends at 350 s.
-DEFAULT_TIMES = "8,20,40,140,160,180,240,280,320"
+# Seed 1's bot: level 1 until 49 s, level 3 from 95 s, 4 from 141 s, 5 from 187 s; its run ends
+# at 350 s.
+DEFAULT_TIMES = "8,20,40,110,125,140,160,180,240,280,320"
 
 
 def group_of(kind):
@@ -180,11 +180,10 @@ def report(frames, out=sys.stdout):
             cells = (f"L{f['level']} {f['at']:g}s", g, cell(fl["visible"][g], screen), cell(fl["a"][g], screen),
                      cell(fl["b"][g], screen))
             print(f"{cells[0]:<10}{cells[1]:<11}" + "".join(f"{c:<14}" for c in cells[2:]), file=out)
-    goal = GOAL
     worst_a = max((f["floor"]["a_all"] + f["canvas_invocations"]) / (f["width"] * f["height"]) for f in frames)
     worst_b = max((f["floor"]["b_all"] + f["canvas_invocations"]) / (f["width"] * f["height"]) for f in frames)
     print(f"\nmost of any frame: A + canvas {worst_a:.3f}x, B + canvas {worst_b:.3f}x the screen "
-          f"(goal {goal}x; the canvas as counted)", file=out)
+          f"(goal {GOAL}x; the canvas as counted)", file=out)
 
 
 def hud_median(path):
@@ -224,15 +223,23 @@ def main(argv):
             folder = os.path.join(work, f"at{at}s")
             os.makedirs(folder, exist_ok=True)
             common = ["--at", at, "--seed", a.seed]
-            subprocess.run([tool, folder, *common], check=True)
+            if subprocess.run([tool, folder, *common]).returncode != 0:
+                print(f"fragment_floor.py: {tool} failed at {at} s", file=sys.stderr)
+                return 1
             if a.display:
                 hud = os.path.join(folder, "hud")
                 os.makedirs(hud, exist_ok=True)
                 env = dict(os.environ, DISPLAY=a.display, GALLIUM_HUD="ps-invocations", GALLIUM_HUD_DUMP_DIR=hud,
                            GALLIUM_HUD_VISIBLE="false", GALLIUM_HUD_PERIOD="0.25")
-                subprocess.run([tool, "--window", "2", *common], check=True, env=env, stdout=subprocess.DEVNULL)
+                dump = os.path.join(hud, "ps_invocations")
+                if subprocess.run([tool, "--window", "2", *common], env=env, stdout=subprocess.DEVNULL).returncode:
+                    print(f"fragment_floor.py: {tool} --window failed at {at} s on {a.display}", file=sys.stderr)
+                    return 1
+                if not os.path.exists(dump):
+                    print(f"fragment_floor.py: no GALLIUM_HUD dump {dump}: is the driver Mesa's?", file=sys.stderr)
+                    return 1
                 with open(os.path.join(folder, "window.json"), "w", encoding="utf-8") as f:
-                    json.dump({"invocations": hud_median(os.path.join(hud, "ps_invocations"))}, f)
+                    json.dump({"invocations": hud_median(dump)}, f)
             frames.append(analyse_folder(folder, a.picture and a.keep))
     finally:
         if not a.keep:

@@ -10,12 +10,14 @@
 // one the bot has climbed to by then).
 //
 // Offscreen it opens a desktop GL 3.3 context (llvmpipe's counters are queries there) and writes
-// OUT_DIR/frame.json, OUT_DIR/ids.u32 and the counted picture OUT_DIR/frame.png. With --window it opens the game's own
-// window and context and draws the same frame again and again for HOLD_SECONDS, for GALLIUM_HUD to count.
+// OUT_DIR/frame.json, OUT_DIR/ids.u32 and the counted picture OUT_DIR/frame.png. With --window
+// it opens the game's own window and context and draws the same frame again and again for
+// HOLD_SECONDS, for GALLIUM_HUD to count.
 #include <SDL.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <glm/gtc/type_ptr.hpp>
 #include <iostream>
@@ -413,7 +415,7 @@ std::unique_ptr<egg::HeadlessRun> playTo(const Options& o, const std::string& da
   run->runUntil(o.at);
   auto* manager = run->engine().scene.find<egg::LevelManager>();
   if (!manager || !manager->gamePlaying) {
-    *error = "the run was over before " + std::to_string(o.at) + " s: pick another --at or --seed";
+    *error = "the run was over before " + nlohmann::json(o.at).dump() + " s: pick another --at or --seed";
     return nullptr;
   }
   return run;
@@ -455,6 +457,8 @@ int holdInWindow(const Options& o) {
 
 int measureOffscreen(const Options& o) {
   std::string error;
+  std::error_code made;  // a folder that cannot be made shows as a file that cannot be written
+  std::filesystem::create_directories(o.out, made);
   DesktopContext context;
   Queries queries;
   egg::test::TempFolder data;
