@@ -378,8 +378,8 @@ struct DesktopContext {
   SDL_GLContext context = nullptr;
   bool open(std::string* error) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      *error = std::string("cannot start the video system: ") + SDL_GetError();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || SDL_GL_LoadLibrary(nullptr) != 0) {
+      *error = std::string("cannot start the video system and OpenGL: ") + SDL_GetError();
       return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -395,10 +395,11 @@ struct DesktopContext {
     }
     return egg::loadGl(false, error);
   }
+  // The video system and the driver stay to the exit, as the game's window keeps them: a driver
+  // unloaded before it shows its own leaks to the leak checker without their names.
   ~DesktopContext() {
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
   }
 };
 
