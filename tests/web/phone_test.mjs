@@ -26,15 +26,16 @@ function check(ok, what) {
   ok ? ++passed : ++failed;
 }
 
-// A static server on a free loopback port; it records every address asked for.
-const asked = [];
+// A static server on a free loopback port; it records every address asked for, and those it
+// had no file for.
+const asked = [], notFound = [];
 const server = http.createServer((req, res) => {
   asked.push(req.url);
   const name = decodeURIComponent(req.url.split('?')[0]);
   const file = path.join(root, name === '/' ? 'eggspire.html' : name);
   if (!file.startsWith(root + path.sep)) { res.writeHead(403); res.end(); return; }
   fs.readFile(file, (err, data) => {
-    if (err) { res.writeHead(404); res.end(); return; }
+    if (err) { notFound.push(req.url); res.writeHead(404); res.end(); return; }
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
     res.end(data);
   });
@@ -321,12 +322,31 @@ const boughtAgain = await compare(await shot(page, 'bought-reloaded'), bought, [
   `after the reload the shop shows ${what} as after buying (difference ${boughtAgain[i].toFixed(1)})`));
 
 // A window with no lasting storage (a private one) still plays, and says progress is not kept.
+// Its sound obeys a phone's rule, which headless Chromium does not: it may start only inside a
+// user activation (a touch's end, a click, a key; not a touch's start). Nothing here may give
+// one before the first tap: puppeteer's evaluate does, so the state is read without it.
 const privatePage = await browser.newPage();
 await privatePage.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) Mobile Chrome' });
-await privatePage.evaluateOnNewDocument(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+await privatePage.evaluateOnNewDocument(() => {
+  Object.defineProperty(window, 'indexedDB', { value: undefined });
+  const Browsers = window.AudioContext;
+  window.AudioContext = class extends Browsers {
+    constructor(...args) { super(...args); if (!navigator.userActivation.isActive) super.suspend(); }
+    resume() { return navigator.userActivation.isActive ? super.resume() : new Promise(() => {}); }
+  };
+});
 const privateLines = watch(privatePage);
 await privatePage.goto(origin + '/');
 check(await waitForLine(privateLines, /scene 'game' first shown/, 30000) !== null, 'a private window shows the menu');
+const devtools = await privatePage.createCDPSession();
+const soundState = async () => (await devtools.send('Runtime.evaluate', { returnByValue: true,
+  expression: 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"' })).result.value;
+const soundBefore = await soundState();
+await privatePage.touchscreen.tap(Math.round(0.5 * phone.width), Math.round(kView.top + 0.16 * kView.height));  // the title
+await sleep(500);
+const soundAfter = await soundState();
+check(soundBefore === 'suspended' && soundAfter === 'running',
+  `the sound starts on the first tap (${soundBefore} before it, ${soundAfter} after)`);
 const notice = await privatePage.evaluate(() => getComputedStyle(document.getElementById('notice')).display !== 'none' &&
   document.getElementById('notice').textContent);
 check(typeof notice === 'string' && /not kept/.test(notice), 'a private window says progress is not kept');
@@ -339,6 +359,7 @@ await privatePage.close();
 
 const foreign = lines.filter((l) => l.text.startsWith('foreign request'));
 check(foreign.length === 0, 'no request leaves the page\'s own host' + (foreign.length ? ': ' + foreign[0].text : ''));
+check(notFound.length === 0, 'every file the page asks for is there' + (notFound.length ? ': not ' + notFound.join(', ') : ''));
 const errors = lines.filter((l) => l.text.startsWith('page error'));
 check(errors.length === 0, 'no page error' + (errors.length ? ': ' + errors[0].text : ''));
 
