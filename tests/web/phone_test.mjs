@@ -329,10 +329,25 @@ const privatePage = await browser.newPage();
 await privatePage.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) Mobile Chrome' });
 await privatePage.evaluateOnNewDocument(() => {
   Object.defineProperty(window, 'indexedDB', { value: undefined });
+  // A context once let start may resume without one.
   const Browsers = window.AudioContext;
   window.AudioContext = class extends Browsers {
-    constructor(...args) { super(...args); if (!navigator.userActivation.isActive) super.suspend(); }
-    resume() { return navigator.userActivation.isActive ? super.resume() : new Promise(() => {}); }
+    constructor(...args) { super(...args); this.allowed = navigator.userActivation.isActive; if (!this.allowed) super.suspend(); }
+    resume() { this.allowed ||= navigator.userActivation.isActive; return this.allowed ? super.resume() : new Promise(() => {}); }
+  };
+  // The loudest sample of each piece of sound the game hands the browser, with the page's state.
+  window.eggspireSoundOut = [];
+  const make = Browsers.prototype.createScriptProcessor;
+  Browsers.prototype.createScriptProcessor = function (...args) {
+    const node = make.apply(this, args);
+    let fill = null;
+    Object.defineProperty(node, 'onaudioprocess', { get: () => fill, set: (f) => { fill = f; } });
+    node.addEventListener('audioprocess', (e) => {
+      if (fill) fill(e);
+      const peak = e.outputBuffer.getChannelData(0).reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+      window.eggspireSoundOut.push({ hidden: document.visibilityState === 'hidden', at: performance.now(), peak });
+    });
+    return node;
   };
 });
 const privateLines = watch(privatePage);
@@ -347,6 +362,21 @@ await sleep(500);
 const soundAfter = await soundState();
 check(soundBefore === 'suspended' && soundAfter === 'running',
   `the sound starts on the first tap (${soundBefore} before it, ${soundAfter} after)`);
+// Another tab in front: the page is hidden, and its music must not go on playing there.
+const audible = (hidden) => devtools.send('Runtime.evaluate', { returnByValue: true, expression:
+  `eggspireSoundOut.filter((s) => s.hidden === ${hidden} && s.at > performance.now() - 1000 && s.peak > 0.001).length` })
+  .then((r) => r.result.value);
+const playing = await audible(false);
+const otherTab = await browser.newPage();
+await otherTab.bringToFront();
+await sleep(1500);
+const playingHidden = await audible(true);
+await privatePage.bringToFront();
+await otherTab.close();
+await sleep(1000);
+const playingBack = await audible(false);
+check(playing > 0 && playingHidden === 0 && playingBack > 0,
+  `the music stops while the page is hidden and comes back with it (${playing}, ${playingHidden} and ${playingBack} sounding pieces in the last second)`);
 const notice = await privatePage.evaluate(() => getComputedStyle(document.getElementById('notice')).display !== 'none' &&
   document.getElementById('notice').textContent);
 check(typeof notice === 'string' && /not kept/.test(notice), 'a private window says progress is not kept');
