@@ -2,6 +2,9 @@
 // starts a run, taps jump, the run ends on the game-over panel, its reset brings the menu back,
 // the shop opens and a character is bought and selected. After a reload the player sees the same
 // coins, best distance and character: the screen is compared with the one before the reload.
+// A private window loads over a slower network (its loading bar must not stand full while the
+// game's code still comes), starts its sound on the first tap under a phone's rule for sound,
+// and holds it while another tab is in front.
 // With DESKTOP_BINARY the menu, the game-over panel and the shop are compared with the desktop
 // build's pictures of the same moments, region by region where the buttons are (the tower behind
 // them is random).
