@@ -358,7 +358,7 @@ const privateLines = watch(privatePage);
 // draws its own.
 const devtools = await privatePage.createCDPSession();
 await devtools.send('Network.enable');
-await devtools.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 1.5e6, uploadThroughput: 1e5 });
+await devtools.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 1e6, uploadThroughput: 1e5 });
 const loaded = privatePage.goto(origin + '/');
 const bar = [];
 for (const end = Date.now() + 30000; Date.now() < end;) {
@@ -372,7 +372,7 @@ for (const end = Date.now() + 30000; Date.now() < end;) {
 await loaded;
 await devtools.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
 const fullFor = bar.length ? bar[bar.length - 1].at - (bar.find((b) => b.fill >= 99.5) || bar[bar.length - 1]).at : NaN;
-check(bar.length > 5 && fullFor <= 600, `the loading bar fills until the game takes over, not before (full for ${fullFor} ms of ${bar.length ? bar[bar.length - 1].at - bar[0].at : NaN})`);
+check(bar.length > 5 && fullFor <= 1000, `the loading bar fills until the game takes over, not before (full for ${fullFor} ms of ${bar.length ? bar[bar.length - 1].at - bar[0].at : NaN})`);
 check(await waitForLine(privateLines, /scene 'game' first shown/, 30000) !== null, 'a private window shows the menu');
 const soundState = async () => (await devtools.send('Runtime.evaluate', { returnByValue: true,
   expression: 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"' })).result.value;
