@@ -71,8 +71,10 @@ WindowedGame::WindowedGame(const RunOptions& options) : options_(options) {
   script_.emplace(options_);
   if (!window_) throw std::runtime_error(error);
   placeWindow();
+#ifndef __EMSCRIPTEN__  // a page names its own icon
   if (std::string why; !window_->setIcon(assetPath(options_.assetFolder, kWindowIconAsset), &why))
     logLine("the window has no icon: " + why);
+#endif
   logLine("drawing with OpenGL " + window_->glDescription() + (window_->vsync() ? ", vsync on" : ", frame cap"));
   renderer_ = GlRenderer::create(&error, std::move(font));
   if (!renderer_) throw std::runtime_error(error);

@@ -2,6 +2,9 @@
 // starts a run, taps jump, the run ends on the game-over panel, its reset brings the menu back,
 // the shop opens and a character is bought and selected. After a reload the player sees the same
 // coins, best distance and character: the screen is compared with the one before the reload.
+// A private window loads over a slower network (its loading bar must not stand full while the
+// game's code still comes), starts its sound on the first tap under a phone's rule for sound,
+// and holds it while another tab is in front.
 // With DESKTOP_BINARY the menu, the game-over panel and the shop are compared with the desktop
 // build's pictures of the same moments, region by region where the buttons are (the tower behind
 // them is random).
@@ -26,15 +29,16 @@ function check(ok, what) {
   ok ? ++passed : ++failed;
 }
 
-// A static server on a free loopback port; it records every address asked for.
-const asked = [];
+// A static server on a free loopback port; it records every address asked for, and those it
+// had no file for.
+const asked = [], notFound = [];
 const server = http.createServer((req, res) => {
   asked.push(req.url);
   const name = decodeURIComponent(req.url.split('?')[0]);
   const file = path.join(root, name === '/' ? 'eggspire.html' : name);
   if (!file.startsWith(root + path.sep)) { res.writeHead(403); res.end(); return; }
   fs.readFile(file, (err, data) => {
-    if (err) { res.writeHead(404); res.end(); return; }
+    if (err) { notFound.push(req.url); res.writeHead(404); res.end(); return; }
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
     res.end(data);
   });
@@ -321,12 +325,78 @@ const boughtAgain = await compare(await shot(page, 'bought-reloaded'), bought, [
   `after the reload the shop shows ${what} as after buying (difference ${boughtAgain[i].toFixed(1)})`));
 
 // A window with no lasting storage (a private one) still plays, and says progress is not kept.
+// Its sound obeys a phone's rule, which headless Chromium does not: it may start only inside a
+// user activation (a touch's end, a click, a key; not a touch's start). Nothing here may give
+// one before the first tap: puppeteer's evaluate does, so the state is read without it.
 const privatePage = await browser.newPage();
 await privatePage.emulate({ viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) Mobile Chrome' });
-await privatePage.evaluateOnNewDocument(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+await privatePage.evaluateOnNewDocument(() => {
+  Object.defineProperty(window, 'indexedDB', { value: undefined });
+  // A context once let start may resume without one.
+  const Browsers = window.AudioContext;
+  window.AudioContext = class extends Browsers {
+    constructor(...args) { super(...args); this.allowed = navigator.userActivation.isActive; if (!this.allowed) super.suspend(); }
+    resume() { this.allowed ||= navigator.userActivation.isActive; return this.allowed ? super.resume() : new Promise(() => {}); }
+  };
+  // The loudest sample of each piece of sound the game hands the browser, with the page's state.
+  window.eggspireSoundOut = [];
+  const make = Browsers.prototype.createScriptProcessor;
+  Browsers.prototype.createScriptProcessor = function (...args) {
+    const node = make.apply(this, args);
+    let fill = null;
+    Object.defineProperty(node, 'onaudioprocess', { get: () => fill, set: (f) => { fill = f; } });
+    node.addEventListener('audioprocess', (e) => {
+      if (fill) fill(e);
+      const peak = e.outputBuffer.getChannelData(0).reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+      window.eggspireSoundOut.push({ hidden: document.visibilityState === 'hidden', at: performance.now(), peak });
+    });
+    return node;
+  };
+});
 const privateLines = watch(privatePage);
-await privatePage.goto(origin + '/');
+// It loads over a phone's slower network: the page's loading bar is watched until the game
+// draws its own.
+const devtools = await privatePage.createCDPSession();
+await devtools.send('Network.enable');
+await devtools.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 1e6, uploadThroughput: 1e5 });
+const loaded = privatePage.goto(origin + '/');
+const bar = [];
+for (const end = Date.now() + 30000; Date.now() < end;) {
+  const shown = (await devtools.send('Runtime.evaluate', { returnByValue: true, expression:
+    `(() => { const b = document.getElementById('loading'); return b && getComputedStyle(b).display !== 'none' ?
+      parseFloat(document.getElementById('loading-fill').style.width) || 0 : null; })()` }).catch(() => ({ result: {} }))).result.value;
+  if (shown === null && bar.length) break;
+  if (typeof shown === 'number') bar.push({ at: Date.now(), fill: shown });
+  await sleep(100);
+}
+await loaded;
+await devtools.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+const fullFor = bar.length ? bar[bar.length - 1].at - (bar.find((b) => b.fill >= 99.5) || bar[bar.length - 1]).at : NaN;
+check(bar.length > 5 && fullFor <= 1000, `the loading bar fills until the game takes over, not before (full for ${fullFor} ms of ${bar.length ? bar[bar.length - 1].at - bar[0].at : NaN})`);
 check(await waitForLine(privateLines, /scene 'game' first shown/, 30000) !== null, 'a private window shows the menu');
+const soundState = async () => (await devtools.send('Runtime.evaluate', { returnByValue: true,
+  expression: 'Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"' })).result.value;
+const soundBefore = await soundState();
+await privatePage.touchscreen.tap(Math.round(0.5 * phone.width), Math.round(kView.top + 0.16 * kView.height));  // the title
+await sleep(500);
+const soundAfter = await soundState();
+check(soundBefore === 'suspended' && soundAfter === 'running',
+  `the sound starts on the first tap (${soundBefore} before it, ${soundAfter} after)`);
+// Another tab in front: the page is hidden, and its music must not go on playing there.
+const audible = (hidden) => devtools.send('Runtime.evaluate', { returnByValue: true, expression:
+  `eggspireSoundOut.filter((s) => s.hidden === ${hidden} && s.at > performance.now() - 1000 && s.peak > 0.001).length` })
+  .then((r) => r.result.value);
+const playing = await audible(false);
+const otherTab = await browser.newPage();
+await otherTab.bringToFront();
+await sleep(1500);
+const playingHidden = await audible(true);
+await privatePage.bringToFront();
+await otherTab.close();
+await sleep(1000);
+const playingBack = await audible(false);
+check(playing > 0 && playingHidden === 0 && playingBack > 0,
+  `the music stops while the page is hidden and comes back with it (${playing}, ${playingHidden} and ${playingBack} sounding pieces in the last second)`);
 const notice = await privatePage.evaluate(() => getComputedStyle(document.getElementById('notice')).display !== 'none' &&
   document.getElementById('notice').textContent);
 check(typeof notice === 'string' && /not kept/.test(notice), 'a private window says progress is not kept');
@@ -339,6 +409,7 @@ await privatePage.close();
 
 const foreign = lines.filter((l) => l.text.startsWith('foreign request'));
 check(foreign.length === 0, 'no request leaves the page\'s own host' + (foreign.length ? ': ' + foreign[0].text : ''));
+check(notFound.length === 0, 'every file the page asks for is there' + (notFound.length ? ': not ' + notFound.join(', ') : ''));
 const errors = lines.filter((l) => l.text.startsWith('page error'));
 check(errors.length === 0, 'no page error' + (errors.length ? ': ' + errors[0].text : ''));
 
