@@ -260,7 +260,7 @@ bool PreferenceDb::check(Check& out, DbFailure& failure) {
     out.problem = "the file is empty";
     return true;
   }
-  if (!quickCheck(integrity, f)) return stop(f);
+  if (!integrityCheck(integrity, f)) return stop(f);
   if (!integrity.empty()) {
     out.problem = "integrity check failed: " + integrity;
     return true;
@@ -352,10 +352,10 @@ bool PreferenceDb::check(Check& out, DbFailure& failure) {
   return true;
 }
 
-bool PreferenceDb::quickCheck(std::string& problems, DbFailure& failure) {
+bool PreferenceDb::integrityCheck(std::string& problems, DbFailure& failure) {
   Statement st;
   problems.clear();
-  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st.st, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &st.st, nullptr) != SQLITE_OK) {
     failure = failed("integrity check failed: ");
     return false;
   }

@@ -91,8 +91,10 @@ private:
   bool exec(const char* sql, DbFailure& failure);
   // Runs a statement that returns at most one row (pragmas); its first column as text.
   bool text(const char* sql, std::string& out, DbFailure& failure);
-  // `problems` stays empty for a whole file.
-  bool quickCheck(std::string& problems, DbFailure& failure);
+  // `problems` stays empty for a whole file. The full check, not the quick one: the store finds
+  // each value through the key's index, and an index that disagrees with its table reads as
+  // damaged (or as another key's value) while every page on its own looks whole.
+  bool integrityCheck(std::string& problems, DbFailure& failure);
   bool prepareStatements(DbFailure& failure);
 
   sqlite3* db_ = nullptr;

@@ -435,6 +435,27 @@ void makeDamagedDatabase(const std::string& path) {
   writeAll(path, bytes);
 }
 
+// Every page whole, but the key's index names another file's keys: the table keeps its rows.
+void makeIndexThatDisagrees(const std::string& path) {
+  const std::string other = path + ".other";
+  for (const auto& [file, prefix] : {std::pair{path, "key"}, std::pair{other, "yek"}}) {
+    RawDb raw(file);
+    raw.exec("PRAGMA page_size = 4096");
+    raw.exec("CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
+    for (int i = 0; i < 3; ++i)
+      raw.exec("INSERT INTO preferences VALUES ('" + std::string(prefix) + std::to_string(i) + "', 0, " +
+               std::to_string(i) + ")");
+  }
+  // Page 3 is the index's root in both files.
+  std::string bytes = readAll(path);
+  const std::string theirs = readAll(other);
+  ASSERT_EQ(bytes.size(), 3u * 4096);
+  ASSERT_EQ(theirs.size(), 3u * 4096);
+  bytes.replace(2 * 4096, 4096, theirs, 2 * 4096, 4096);
+  writeAll(path, bytes);
+  fs::remove(other);
+}
+
 // A database as this game leaves it, written through the store itself.
 void makeOurs(const std::string& path, const std::map<std::string, int>& values) {
   auto store = PreferenceStore::open(path);
@@ -460,6 +481,7 @@ TEST_F(PreferenceStoreTest, DatabaseThatIsNotOursIsMovedAsideWithItsLogFilesAndW
        },
        "not a database"},
       {"damaged page", makeDamagedDatabase, "integrity check failed"},
+      {"an index that disagrees with its table", makeIndexThatDisagrees, "integrity check failed"},
       {"empty file", [](const std::string& p) { writeAll(p, ""); }, "empty (0 bytes)"},
       {"another program's table",
        [](const std::string& p) { RawDb(p).exec("CREATE TABLE preferences (name TEXT, data BLOB)"); },
