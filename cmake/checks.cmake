@@ -17,6 +17,9 @@ if(EGGSPIRE_TESTS)
   add_test(NAME balance_report_self_test COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/tools/balance_report_test.py)
   set_tests_properties(balance_report_self_test PROPERTIES LABELS "tools")
 
+  add_test(NAME mix_stats_self_test COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/tools/mix_stats_test.py)
+  set_tests_properties(mix_stats_self_test PROPERTIES LABELS "tools")
+
   add_test(NAME fragment_floor_self_test COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/bench/fragment_floor_test.py)
   set_tests_properties(fragment_floor_self_test PROPERTIES LABELS "tools")
 

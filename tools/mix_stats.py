@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Prints the loudness figures of a recorded mix: the raw file SDL's disk audio driver writes for
-the game (32-bit float, stereo, 44100 Hz). Peak, samples at full scale (and in how many bursts),
+the game (32-bit float, stereo, 48000 Hz: the mixer's rate, which the device is opened at). Peak, samples at full scale (and in how many bursts),
 RMS, and the median and 95th percentile of the RMS over 50 ms windows (music level and loud
 passages).
 
@@ -11,7 +11,7 @@ import json
 import math
 import sys
 
-RATE = 44100
+RATE = 48000  # Mixer::kSampleRate
 FULL_SCALE = 0.9999  # a float mix pinned at the clamp reads 1.0; allow for rounding on the way
 
 

@@ -353,44 +353,56 @@ void LevelManager::HowToPlayOpen() { startRoutine(OpenHowToPlay()); }
 void LevelManager::HowToPlayClosed() { startRoutine(CloseHowToPlay()); }
 
 Routine LevelManager::OpenShop() {
+  const int move = ++shopMoves_;
   setActive(shopMenuPanel, true);
   co_await seconds(0.25);
+  if (move != shopMoves_) co_return;
   setActive(characterSelectPanel, true);
   trigger(shopMenuPanel, "PanelOn");
   shopping = true;
 }
 
 Routine LevelManager::CloseShop() {
+  const int move = ++shopMoves_;
   setActive(characterSelectPanel, false);
   trigger(shopMenuPanel, "PanelOff");
   shopping = false;
   co_await seconds(0.25);
+  if (move != shopMoves_) co_return;
   setActive(shopMenuPanel, false);
 }
 
 Routine LevelManager::OpenCredits() {
+  const int move = ++creditsMoves_;
   setActive(infoMenuPanel, true);
   co_await seconds(0.25);
+  if (move != creditsMoves_) co_return;
   trigger(infoMenuPanel, "PanelOn");
   viewingCredits = true;
 }
 
 Routine LevelManager::CloseCredits() {
+  const int move = ++creditsMoves_;
   trigger(infoMenuPanel, "PanelOff");
   viewingCredits = false;
   co_await seconds(0.25);
+  if (move != creditsMoves_) co_return;
   setActive(infoMenuPanel, false);
 }
 
 Routine LevelManager::OpenHowToPlay() {
+  const int move = ++howToPlayMoves_;
   setActive(howToPlayPanel, true);
   co_await seconds(0.25);
+  if (move != howToPlayMoves_) co_return;
   viewingHowToPlay = true;
 }
 
 Routine LevelManager::CloseHowToPlay() {
+  const int move = ++howToPlayMoves_;
   viewingHowToPlay = false;
   co_await seconds(0.25);
+  if (move != howToPlayMoves_) co_return;
   setActive(howToPlayPanel, false);
 }
 

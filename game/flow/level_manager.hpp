@@ -113,6 +113,9 @@ public:
   bool runUnderway() const { return gamePlaying || (playPressed_ && !inGameOverScene); }
 
 private:
+  // Each panel's latest open or close: a routine overtaken by the other one while it waits
+  // leaves its second step undone, so a close pressed during the opening stays closed.
+  int shopMoves_ = 0, creditsMoves_ = 0, howToPlayMoves_ = 0;
   bool playPressed_ = false;  // since GameReady (or GameStart), until the game-over state
   bool runBegun_ = false;     // since GameStart, until the game-over state
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "platform/app/application.hpp"
 #include "platform/app/x11_desktop.hpp"
@@ -213,6 +214,40 @@ void Window::place(const WindowPlacement& p) {
   SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   if (p.fullscreen != fullscreen()) toggleFullscreen();
   resized_ = true;
+}
+
+bool Window::fitOnScreen() {
+  SDL_Rect room;
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  if (SDL_GetDisplayUsableBounds(display, &room) != 0) return false;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  auto frame = [&] {
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    return top + left + bottom + right > 0;
+  };
+  // An X window manager tells the frame's size a moment after the window is mapped; pumping
+  // reads it and leaves the events queued for the game.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string(driver) == "x11" && !x11WithoutWindowManager(window_)) {
+    const Uint64 giveUp = SDL_GetTicks64() + 500;
+    while (!frame() && SDL_GetTicks64() < giveUp) {
+      SDL_PumpEvents();
+      SDL_Delay(5);
+    }
+  }
+  const WindowPlacement now = placement();
+  const WindowPlacement fitted = fitWithin(now, room.w - left - right, room.h - top - bottom);
+  if (fitted == now) return false;
+  windowedWidth_ = fitted.width;
+  windowedHeight_ = fitted.height;
+  if (!now.fullscreen) {
+    SDL_SetWindowSize(window_, fitted.width, fitted.height);
+    // Centred with its frame: SDL would centre the inside and push the title bar off the top.
+    SDL_SetWindowPosition(window_, room.x + left + (room.w - left - right - fitted.width) / 2,
+                          room.y + top + (room.h - top - bottom - fitted.height) / 2);
+    resized_ = true;
+  }
+  return true;
 }
 
 void Window::toggleFullscreen() {

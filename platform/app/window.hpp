@@ -50,6 +50,9 @@ public:
   // The windowed size in points and whether it is fullscreen: what the next launch comes back to.
   WindowPlacement placement() const;
   void place(const WindowPlacement& p);
+  // Shrinks the windowed size, its shape kept, when it and the window's frame do not fit the
+  // screen's usable area, and centres the window again; true when it had to.
+  bool fitOnScreen();
 
   // What the game asked for: frame rate and screen sleep. Cheap to call every frame.
   void apply(const Application& app);

@@ -1,6 +1,10 @@
 #include "platform/app/window_placement.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/printable.hpp"
@@ -34,6 +38,15 @@ std::optional<WindowPlacement> readWindowPlacement(const std::string& path, std:
   return p;
 }
 
+WindowPlacement fitWithin(const WindowPlacement& placement, int roomWidth, int roomHeight) {
+  WindowPlacement p = placement;
+  if (roomWidth <= 0 || roomHeight <= 0 || (p.width <= roomWidth && p.height <= roomHeight)) return p;
+  const double scale = std::min(static_cast<double>(roomWidth) / p.width, static_cast<double>(roomHeight) / p.height);
+  p.width = std::max(WindowPlacement::kMinSide, static_cast<int>(std::floor(p.width * scale)));
+  p.height = std::max(WindowPlacement::kMinSide, static_cast<int>(std::floor(p.height * scale)));
+  return p;
+}
+
 bool writeWindowPlacement(const std::string& path, const WindowPlacement& placement, std::string* why) {
   const std::string text = nlohmann::json{{"width", placement.width},
                                           {"height", placement.height},
@@ -42,11 +55,20 @@ bool writeWindowPlacement(const std::string& path, const WindowPlacement& placem
                            "\n";
   const std::string tmp = path + ".tmp";
   std::FILE* f = std::fopen(tmp.c_str(), "w");
+  int cause = f ? 0 : errno;
   bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f) ok = (std::fclose(f) == 0) && ok;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+  if (f && !ok) cause = errno;
+  // A full disk often shows only when the buffer is flushed at close.
+  if (f && std::fclose(f) != 0 && ok) {
+    cause = errno;
+    ok = false;
+  }
+  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+    cause = errno;
+    ok = false;
+  }
   if (!ok) {
-    if (why) *why = "cannot write " + printable(path);
+    if (why) *why = "cannot write " + printable(path) + (cause ? std::string(": ") + std::strerror(cause) : "");
     std::remove(tmp.c_str());
   }
   return ok;

@@ -19,6 +19,9 @@ struct WindowPlacement {
 // Nothing when there is no file; a damaged or out-of-range file is nothing too, with `problem`
 // naming the file and what is wrong, so the launch goes on with the defaults.
 std::optional<WindowPlacement> readWindowPlacement(const std::string& path, std::string* problem);
+// The placement shrunk, its shape kept, until the windowed size fits a room of `roomWidth` x
+// `roomHeight` points (the screen less the window's frame); one that fits comes back as it is.
+WindowPlacement fitWithin(const WindowPlacement& placement, int roomWidth, int roomHeight);
 // Written beside the old file and renamed over it; false with `why` when it cannot be.
 bool writeWindowPlacement(const std::string& path, const WindowPlacement& placement, std::string* why);
 

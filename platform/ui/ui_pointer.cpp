@@ -95,6 +95,14 @@ bool uiClickObject(const Scene& scene, const std::string& path, std::string* why
 
 void dispatchUiInput(const Scene& scene, InputState& in) {
   UiInput& ui = in.ui;
+  // Before the pointer's presses, which tap too when no button takes them: only a key's tap is
+  // here yet. A player with no mouse can press play.
+  if (in.tap.pressedThisFrame)
+    for (Button* b : scene.findAll<Button>())
+      if (b->tapKey && b->isActiveAndEnabled() && uiClickObject(scene, b->gameObject().path())) {
+        in.tap.pressedThisFrame = false;
+        break;
+      }
   // Each press meets the screen as the presses before it left it.
   for (int i = 0; i < ui.presses; ++i) uiPress(scene, in, ui.pressAt[static_cast<size_t>(i)]);
   ui.presses = 0;

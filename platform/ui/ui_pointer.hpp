@@ -42,8 +42,8 @@ bool uiPressPoint(const Scene& scene, const GameObject& target, vec2* canvasPoin
 bool uiClickObject(const Scene& scene, const std::string& path, std::string* why = nullptr);
 
 // The input phase's UI events: each press of the frame goes to the button under it or else to
-// the game's tap (the presses are used up), and Escape presses the showing button marked for it,
-// through the same hit test, so it can only do what a tap could.
+// the game's tap (the presses are used up), and Escape, or the key's tap, presses the showing
+// button marked for it, through the same hit test, so it can only do what a tap could.
 void dispatchUiInput(const Scene& scene, InputState& input);
 
 }  // namespace egg

@@ -84,12 +84,14 @@ public:
   bool interactable = true;
   bool escapeKey = false;          // the Escape key presses this button (through the hit test) while it shows
   bool pressWhenSentAway = false;  // so does losing focus or going to the background: the pause button
+  bool tapKey = false;             // Space (or a pad's A) presses it while it shows, instead of tapping
 
   void reflect(Reflector& r) override {
     r.field("onClick", onClick);
     r.field("interactable", interactable);
     r.field("escapeKey", escapeKey);
     r.field("pressWhenSentAway", pressWhenSentAway);
+    r.field("tapKey", tapKey);
     r.method("Click", &Button::Click);
   }
   // What a tap on the button does when it reaches it through the hit test.

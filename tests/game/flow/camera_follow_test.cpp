@@ -2,6 +2,7 @@
 // the shipped scene and on small scenes that pin the edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "game/flow/camera_showtime.hpp"
 #include "game/flow/colorrandom.hpp"
 #include "game/flow/level_manager.hpp"
+#include "game/flow/tower_movement.hpp"
 #include "game/game_components.hpp"
 #include "platform/data/scene_loader.hpp"
 #include "platform/engine/engine.hpp"
@@ -28,6 +30,9 @@ using test::GameHarness;
 float degreesAround(const vec3& centre, const vec3& p) {
   return glm::degrees(std::atan2(p.x - centre.x, p.z - centre.z));
 }
+// A tower piece is five units tall.
+constexpr float kPieceHeight = 5.f;
+
 float horizontalDistance(const vec3& a, const vec3& b) { return glm::length(vec2(a.x - b.x, a.z - b.z)); }
 // Whether the camera's view, seen from above, points at the vertical line through centre.
 float headingError(const Transform& t, const vec3& centre) {
@@ -203,7 +208,8 @@ TEST(GameCameras, IntroCameraCirclesTheTowerRisingWhileTheMenuShows) {
   auto& show = h.one<CameraShowtime>();
   Transform& cam = show.transform();
   const vec3 start = cam.position();
-  EXPECT_LE(start.y, 7.5f) << "starts at the bottom end, so it moves from the first frame";
+  EXPECT_LE(start.y, 7.5f);
+  EXPECT_TRUE(show.orbitUp) << "rising from the first frame";
   EXPECT_NE(h.engine().render()->activeCamera(), nullptr);
   EXPECT_EQ(h.engine().render()->activeCamera()->gameObject().name(), "IntroCamera");
   const float radius = horizontalDistance(start, vec3(0));
@@ -213,10 +219,38 @@ TEST(GameCameras, IntroCameraCirclesTheTowerRisingWhileTheMenuShows) {
   EXPECT_NEAR(cam.position().y, start.y + 18.f, 0.15f);
   EXPECT_LT(headingError(cam, vec3(0)), 1e-3f);
   EXPECT_TRUE(show.orbitUp);
-  h.advance(30.0);  // past the top at 75, on the way down again
+  h.advance(11.0);  // past the top at 75 of its own height, on the way down again
   EXPECT_TRUE(show.orbitDown);
-  EXPECT_LT(cam.position().y, 75.f);
-  EXPECT_GT(cam.position().y, 60.f);
+  EXPECT_LT(cam.localPosition().y, 75.f);
+  EXPECT_GT(cam.localPosition().y, 60.f);
+}
+
+// Left on the menu, the player keeps seeing the tower: through a whole climb and descent the
+// middle of the view stays within a piece's height of the tower's foot and top.
+TEST(GameCameras, IntroCameraKeepsTheTowerInViewThroughItsWholeSpiral) {
+  GameHarness h(0.05);
+  h.start().frames(1);
+  float foot = 1e9f, top = -1e9f;
+  for (TowerMovement* piece : h.scene().findAll<TowerMovement>()) {
+    foot = std::min(foot, piece->transform().position().y);
+    top = std::max(top, piece->transform().position().y + kPieceHeight);
+  }
+  ASSERT_LT(foot, top);
+  Transform& cam = h.one<CameraShowtime>().transform();
+  float lowest = 1e9f, highest = -1e9f;
+  while (h.run->clock() < 70.0) {  // one whole cycle and more
+    h.advance(0.5);
+    const vec3 forward = cam.forward();
+    // Where the view's middle meets the tower's axis.
+    const float seen = cam.position().y + forward.y * horizontalDistance(cam.position(), vec3(0)) /
+                                              glm::length(vec2(forward.x, forward.z));
+    lowest = std::min(lowest, seen);
+    highest = std::max(highest, seen);
+    ASSERT_GT(seen, foot - kPieceHeight) << "looking below the tower at " << h.run->clock() << " s";
+    ASSERT_LT(seen, top + kPieceHeight) << "looking over the tower at " << h.run->clock() << " s";
+  }
+  EXPECT_LT(lowest, foot + kPieceHeight) << "the spiral reaches down to the foot";
+  EXPECT_GT(highest, top - kPieceHeight) << "and up to the top";
 }
 
 TEST(GameCameras, MenuBackgroundChangesEveryFiveSecondsRepeatablyForASeed) {

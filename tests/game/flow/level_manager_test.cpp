@@ -64,6 +64,44 @@ TEST(LevelManager, PlayButtonShowsOnlyInTheMenuWithNothingOpen) {
   EXPECT_FALSE(lm.playButton->activeSelf());
 }
 
+// A panel's close pressed while it opens (or its open while it closes) wins: the panel ends as
+// the last press left it, never shut with its flag still up (which hid the play button).
+TEST(LevelManager, APanelEndsAsTheLastOpenOrCloseLeftItHoweverQuickTheyCome) {
+  struct Panel {
+    const char* name;
+    void (LevelManager::*open)();
+    void (LevelManager::*close)();
+    bool LevelManager::*flag;
+  } panels[] = {
+      {"shop", &LevelManager::ShopOpen, &LevelManager::ShopClosed, &LevelManager::shopping},
+      {"credits", &LevelManager::CreditsOpen, &LevelManager::CreditsClosed, &LevelManager::viewingCredits},
+      {"how to play", &LevelManager::HowToPlayOpen, &LevelManager::HowToPlayClosed, &LevelManager::viewingHowToPlay},
+  };
+  for (const Panel& p : panels) {
+    for (const bool endOpen : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << p.name << (endOpen ? ": close, then open" : ": open, then close"));
+      GameHarness h;
+      h.start().frames(1);
+      auto& lm = h.one<LevelManager>();
+      GameObject* object = p.flag == &LevelManager::shopping         ? lm.shopMenuPanel.get()
+                           : p.flag == &LevelManager::viewingCredits ? lm.infoMenuPanel.get()
+                                                                     : lm.howToPlayPanel.get();
+      ASSERT_NE(object, nullptr);
+      if (endOpen) {
+        (lm.*p.open)();
+        h.advance(0.5);
+      }
+      (lm.*(endOpen ? p.close : p.open))();
+      h.advance(0.1);  // within the first one's wait
+      (lm.*(endOpen ? p.open : p.close))();
+      h.advance(1.0);
+      EXPECT_EQ(object->activeSelf(), endOpen);
+      EXPECT_EQ(lm.*p.flag, endOpen);
+      EXPECT_EQ(lm.playButton->activeSelf(), !(endOpen && p.flag == &LevelManager::shopping));
+    }
+  }
+}
+
 // The countdown, the run and the egg's death are one stretch for the menu: it stays away from the
 // press on play until the game-over state, and a second press on play finds no button.
 TEST(LevelManager, ARunIsUnderwayFromThePressOnPlayToTheGameOverState) {

@@ -10,6 +10,7 @@
 #include "game/flow/level_manager.hpp"
 #include "game/flow/tower_movement.hpp"
 #include "game/gameover/game_over_menu.hpp"
+#include "game/player/char_controller.hpp"
 #include "game/player/distance_counter.hpp"
 #include "game/player/golde_egg_counter.hpp"
 #include "game/services/preference_keys.hpp"
@@ -137,6 +138,35 @@ TEST(GameOverMenu, LabelCountsDownWholeSecondsThenTimesOutLeavingOnlyReset) {
   s.h.advance(5.5);
   EXPECT_FALSE(s.lm->inGameOverScene);
   EXPECT_EQ(s.eggs->eggs(), 2) << "a reset spends no egg";
+}
+
+// Without a mouse: Space pressed on through the death and the panel's arrival stays the egg's
+// tap; once the panel shows, Space is its reset.
+TEST(GameOverMenu, SpaceResetsOnlyOnceThePanelShows) {
+  GameOverScene s;
+  InputState& in = s.h.engine().input;
+  s.h.advance(2.0);  // the menu's opening moves have put the panel away
+  s.lm->GameReady();
+  s.lm->GameStart();
+  s.h.frames(1);
+  s.h.one<CharController>().GameOver();
+  s.h.frames(1);  // a death comes within a frame, whose late hooks put the panel in its hidden pose
+  while (s.menu->gameOverPanel->getComponent<Animator>()->currentState() != "Shown" && s.h.run->clock() < 8.0) {
+    in.tap.pressedThisFrame = true;
+    dispatchUiInput(s.h.engine().scene, in);
+    ASSERT_TRUE(in.tap.pressedThisFrame) << "pressed a button at " << s.h.run->clock() << " s";
+    in.tap.pressedThisFrame = false;
+    s.h.frames(1);
+  }
+  EXPECT_EQ(s.flowsRunning(), 0u);
+  s.h.advance(0.6);
+  in.tap.pressedThisFrame = true;
+  dispatchUiInput(s.h.engine().scene, in);
+  EXPECT_FALSE(in.tap.pressedThisFrame);
+  EXPECT_EQ(s.flowsRunning(), 1u);
+  s.h.advance(6.0);
+  EXPECT_FALSE(s.lm->inGameOverScene);
+  EXPECT_EQ(s.eggs->eggs(), 2) << "Space never spends an egg";
 }
 
 // The panel takes half a second to leave and the button stays live meanwhile; a second tap,

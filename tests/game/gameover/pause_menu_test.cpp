@@ -193,6 +193,32 @@ TEST(PauseMenu, EscapePressesPauseThenResumeThroughTheHitTest) {
   EXPECT_FALSE(s.pm->isPaused);
 }
 
+// A player with only a keyboard: Space presses play on the menu and is the egg's tap in a run;
+// a mouse press where no button is stays a tap and never presses play.
+TEST(PauseMenu, SpacePressesPlayOnTheMenuAndTapsDuringTheRun) {
+  PauseScene s;
+  InputState& in = s.engine().input;
+  in.ui.addPress(vec2(540.f, 1500.f));  // empty sky above the play button
+  dispatchUiInput(s.engine().scene, in);
+  EXPECT_TRUE(in.tap.pressedThisFrame) << "a press on no button is the egg's tap";
+  in.tap.pressedThisFrame = false;
+  s.h.advance(0.5);
+  EXPECT_EQ(s.showing(), "") << "a press beside the play button starts nothing";
+
+  in.tap.pressedThisFrame = true;  // Space, as the device hands it over
+  dispatchUiInput(s.engine().scene, in);
+  EXPECT_FALSE(in.tap.pressedThisFrame) << "the play button took the key";
+  s.h.advance(0.1);
+  EXPECT_EQ(s.showing(), "3");
+  s.h.advance(3.2);
+  ASSERT_TRUE(s.lm->gamePlaying);
+
+  in.tap.pressedThisFrame = true;
+  dispatchUiInput(s.engine().scene, in);
+  EXPECT_TRUE(in.tap.pressedThisFrame) << "in a run Space jumps";
+  in.tap.pressedThisFrame = false;
+}
+
 TEST(PauseMenu, QuitConfirmationOpensOverThePauseAndClosesBackToIt) {
   PauseScene s;
   s.startRun();

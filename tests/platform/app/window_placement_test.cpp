@@ -9,6 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/app/x11_desktop.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/x_server.hpp"
 
@@ -55,6 +59,33 @@ TEST(WindowPlacement, RoundTripsAndRefusesBadFilesWithTheReason) {
   EXPECT_NE(problem.find("not a regular file"), std::string::npos) << problem;
 }
 
+TEST(WindowPlacement, AWriteThatFailsSaysWhy) {
+  TempFolder dir;
+  std::string why;
+  EXPECT_FALSE(writeWindowPlacement(dir.file("gone/window.json"), {540, 960, false}, &why));
+  EXPECT_EQ(why, "cannot write " + dir.file("gone/window.json") + ": No such file or directory");
+}
+
+TEST(WindowPlacement, FitWithinShrinksToTheRoomKeepingTheShape) {
+  const struct {
+    WindowPlacement in;
+    int roomW, roomH;
+    WindowPlacement want;
+  } cases[] = {
+      {{540, 960, false}, 1280, 1004, {540, 960, false}},  // fits: untouched
+      {{540, 960, false}, 540, 960, {540, 960, false}},    // exactly the room
+      {{540, 960, false}, 318, 455, {255, 455, false}},    // a small screen less its frame
+      {{540, 960, true}, 1000, 300, {168, 300, true}},     // a low one; the mode stays
+      {{2000, 500, false}, 1000, 1000, {1000, 250, false}},
+      {{540, 960, false}, 4, 4, {16, 16, false}},    // never below the smallest side
+      {{540, 960, false}, 0, 0, {540, 960, false}},  // no room known: left alone
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.in.width << "x" << c.in.height << " in " << c.roomW << "x" << c.roomH);
+    EXPECT_EQ(fitWithin(c.in, c.roomW, c.roomH), c.want);
+  }
+}
+
 // The game writes where it was left at quit and opens there next time; --window outranks that.
 TEST(WindowPlacement, TheGameComesBackAsItWasLeft) {
   // A server of its own on a display number it picks itself: two xvfb-run -a starting at once
@@ -80,6 +111,41 @@ TEST(WindowPlacement, TheGameComesBackAsItWasLeft) {
   EXPECT_EQ(readWindowPlacement(file, &problem), (WindowPlacement{610, 810, true})) << "fullscreen came back";
   play("--window 500x700");
   EXPECT_EQ(readWindowPlacement(file, &problem), (WindowPlacement{500, 700, false})) << "--window outranks memory";
+}
+
+// On a screen smaller than the default window (or than the one it was left at on a larger
+// screen) the game opens at a size that shows the whole window, frame and all, in portrait.
+TEST(WindowPlacement, TheGameOpensWithinASmallScreen) {
+  test::XServer x("320x480x24");
+  if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  test::ChildProcess manager;
+  if (!manager.start({"env", "DISPLAY=" + x.display(), "openbox"})) GTEST_SKIP() << "openbox is not installed";
+  const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (x11WithoutWindowManager(x.display().c_str()) && std::chrono::steady_clock::now() < due)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(x11WithoutWindowManager(x.display().c_str()));
+  TempFolder dir;
+  const std::string file = dir.file(WindowPlacement::kFileName);
+  auto play = [&](const std::string& flags) {
+    const std::string cmd = "env DISPLAY=" + x.display() + " " + std::string(EGGSPIRE_BINARY) +
+                            " --seconds 0.3 --data-dir " + dir.path() + " " + flags + " >>" + dir.file("runs.log") +
+                            " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  };
+  for (const WindowPlacement& left : {WindowPlacement{540, 960, false}, WindowPlacement{1080, 1920, false}}) {
+    SCOPED_TRACE(::testing::Message() << "left at " << left.width << "x" << left.height);
+    std::string problem;
+    ASSERT_TRUE(writeWindowPlacement(file, left, &problem)) << problem;
+    play("");
+    const auto p = readWindowPlacement(file, &problem);
+    ASSERT_TRUE(p) << problem;
+    EXPECT_LT(p->height, 480) << "room is left for the title bar";
+    EXPECT_LE(p->width, 320);
+    EXPECT_NEAR(static_cast<double>(p->width) / p->height, 9.0 / 16.0, 0.01);
+  }
+  play("--window 400x700");
+  std::string problem;
+  EXPECT_EQ(readWindowPlacement(file, &problem), (WindowPlacement{400, 700, false})) << "--window is taken as asked";
 }
 
 }  // namespace
