@@ -86,6 +86,13 @@ TEST(WindowPlacement, FitWithinShrinksToTheRoomKeepingTheShape) {
   }
 }
 
+// The windowed game for 0.3 s on `display`, its data in `dir`.
+void playBriefly(const std::string& display, const TempFolder& dir, const std::string& flags) {
+  const std::string cmd = "env DISPLAY=" + display + " " + std::string(EGGSPIRE_BINARY) + " --seconds 0.3 --data-dir " +
+                          dir.path() + " " + flags + " >>" + dir.file("runs.log") + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
 // The game writes where it was left at quit and opens there next time; --window outranks that.
 TEST(WindowPlacement, TheGameComesBackAsItWasLeft) {
   // A server of its own on a display number it picks itself: two xvfb-run -a starting at once
@@ -94,12 +101,7 @@ TEST(WindowPlacement, TheGameComesBackAsItWasLeft) {
   if (x.display().empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
   TempFolder dir;
   const std::string file = dir.file(WindowPlacement::kFileName);
-  auto play = [&](const std::string& flags) {
-    const std::string cmd = "env DISPLAY=" + x.display() + " " + std::string(EGGSPIRE_BINARY) +
-                            " --seconds 0.3 --data-dir " + dir.path() + " " + flags + " >>" + dir.file("runs.log") +
-                            " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  };
+  auto play = [&](const std::string& flags) { playBriefly(x.display(), dir, flags); };
   std::string problem;
   play("--window 600x800");
   EXPECT_EQ(readWindowPlacement(file, &problem), (WindowPlacement{600, 800, false})) << problem;
@@ -126,12 +128,7 @@ TEST(WindowPlacement, TheGameOpensWithinASmallScreen) {
   ASSERT_FALSE(x11WithoutWindowManager(x.display().c_str()));
   TempFolder dir;
   const std::string file = dir.file(WindowPlacement::kFileName);
-  auto play = [&](const std::string& flags) {
-    const std::string cmd = "env DISPLAY=" + x.display() + " " + std::string(EGGSPIRE_BINARY) +
-                            " --seconds 0.3 --data-dir " + dir.path() + " " + flags + " >>" + dir.file("runs.log") +
-                            " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  };
+  auto play = [&](const std::string& flags) { playBriefly(x.display(), dir, flags); };
   for (const WindowPlacement& left : {WindowPlacement{540, 960, false}, WindowPlacement{1080, 1920, false}}) {
     SCOPED_TRACE(::testing::Message() << "left at " << left.width << "x" << left.height);
     std::string problem;
