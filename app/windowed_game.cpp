@@ -107,12 +107,14 @@ void WindowedGame::placeWindow() {
       logLine(problem);
   }
   window_->show();
+#ifndef __EMSCRIPTEN__  // a page lays out its own canvas
   // A size the player did not ask for this time (the default, or one left on a larger screen)
   // must not put the window's buttons off a small screen.
   if (!options_.windowGiven && options_.screenshotFile.empty() && window_->fitOnScreen()) {
     const WindowPlacement p = window_->placement();
     logLine("the window is made " + std::to_string(p.width) + "x" + std::to_string(p.height) + " to fit the screen");
   }
+#endif
 }
 
 void WindowedGame::rememberPlacement() {
