@@ -87,9 +87,21 @@ if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin")
   file(REMOVE ${EGGSPIRE_PACKAGING}/eggspire-link)
   file(CREATE_LINK ${link_target} ${EGGSPIRE_PACKAGING}/eggspire-link SYMBOLIC)
   install(FILES ${EGGSPIRE_PACKAGING}/eggspire-link DESTINATION bin RENAME eggspire)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/eggspire.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME eggspire)
 endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${EGGSPIRE_INSTALL_ASSETS} PATTERN "*.md" EXCLUDE)
-install(FILES ${EGGSPIRE_BUILD_FONT} ${EGGSPIRE_BUILD_FONT_LICENCE} DESTINATION ${EGGSPIRE_INSTALL_ASSETS}/fonts)
+# A system package links the font of fonts-dejavu-core (and depends on it), so that package's
+# fixes reach the game; any other install carries a copy, with its licence.
+option(EGGSPIRE_SYSTEM_FONT "Install a link to the system's UI font instead of a copy" OFF)
+if(EGGSPIRE_SYSTEM_FONT)
+  file(RELATIVE_PATH font_target ${CMAKE_INSTALL_PREFIX}/${EGGSPIRE_INSTALL_ASSETS}/fonts ${EGGSPIRE_FONT_FILE})
+  file(REMOVE ${EGGSPIRE_PACKAGING}/DejaVuSans.ttf)
+  file(CREATE_LINK ${font_target} ${EGGSPIRE_PACKAGING}/DejaVuSans.ttf SYMBOLIC)
+  install(FILES ${EGGSPIRE_PACKAGING}/DejaVuSans.ttf DESTINATION ${EGGSPIRE_INSTALL_ASSETS}/fonts)
+else()
+  install(FILES ${EGGSPIRE_BUILD_FONT} ${EGGSPIRE_BUILD_FONT_LICENCE} DESTINATION ${EGGSPIRE_INSTALL_ASSETS}/fonts)
+endif()
 install(FILES ${icon_files} DESTINATION ${EGGSPIRE_INSTALL_ASSETS}/icons)
 foreach(size IN LISTS EGGSPIRE_ICON_SIZES)
   install(FILES ${EGGSPIRE_BUILD_ASSETS}/icons/eggspire-${size}.png
@@ -98,13 +110,16 @@ endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${EGGSPIRE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${EGGSPIRE_PACKAGING}/${EGGSPIRE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-# One copyright file for the whole install: the code's licence and the shipped font's.
+# One copyright file for the whole install: the code's licence and, with a copy, the font's.
 file(READ ${CMAKE_SOURCE_DIR}/LICENSE code_licence)
-file(READ ${EGGSPIRE_FONT_LICENCE} font_licence)
+if(EGGSPIRE_SYSTEM_FONT)
+  set(font_note "usr/share/eggspire/fonts/DejaVuSans.ttf links to the font of Debian's fonts-dejavu-core.\n")
+else()
+  file(READ ${EGGSPIRE_FONT_LICENCE} font_licence)
+  set(font_note "usr/share/eggspire/fonts/DejaVuSans.ttf, copied from Debian's fonts-dejavu-core; its copyright file:\n\n${font_licence}")
+endif()
 file(WRITE ${EGGSPIRE_PACKAGING}/copyright
-  "Eggspire\nHomepage: https://eggspire.example.com/\n\n${code_licence}\n"
-  "usr/share/eggspire/fonts/DejaVuSans.ttf, copied from Debian's fonts-dejavu-core; its copyright file:\n\n"
-  "${font_licence}")
+  "Eggspire\nHomepage: https://eggspire.example.com/\n\n${code_licence}\n${font_note}")
 install(FILES ${EGGSPIRE_PACKAGING}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Debian's tools read a changelog of their own format beside it.
@@ -125,8 +140,9 @@ set(CPACK_PACKAGE_NAME eggspire)
 set(CPACK_PACKAGE_VENDOR "The Eggspire developers")
 set(CPACK_PACKAGE_CONTACT "The Eggspire developers <dev@eggspire.example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "endless runner on a turning tower")
-set(CPACK_PACKAGE_DESCRIPTION "An egg runs by itself up an endless turning tower; one tap jumps it\n"
-  "from platform to platform and over the spikes on the walls.")
+# One quoted string: two would be a list, joined with a ';' into the package's description.
+set(CPACK_PACKAGE_DESCRIPTION "An egg runs by itself up an endless turning tower; one tap jumps it
+from platform to platform and over the spikes on the walls.")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://eggspire.example.com/)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -137,6 +153,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL opens the GL libraries at run time, and the game libcurl (platform/net/curl_library.cpp),
 # so the linker's list does not name them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libegl1, libgl1, libgles2")
+if(EGGSPIRE_SYSTEM_FONT)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", fonts-dejavu-core")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_GENERATOR DEB)
@@ -147,6 +166,10 @@ if(EGGSPIRE_TESTS AND NOT EGGSPIRE_SANITIZE)
   add_test(NAME installed_run COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}
     -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/installed_run_test.cmake)
   set_tests_properties(installed_run PROPERTIES LABELS "install;slow" TIMEOUT 300)
+  add_test(NAME package_metadata_is_right COMMAND ${CMAKE_COMMAND}
+    -DENTRY=${CMAKE_SOURCE_DIR}/packaging/${EGGSPIRE_APP_ID}.desktop -DPROGRAM=$<TARGET_FILE_NAME:eggspire>
+    -DCPACK_CONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake -P ${CMAKE_CURRENT_LIST_DIR}/package_metadata_test.cmake)
+  set_tests_properties(package_metadata_is_right PROPERTIES LABELS "install")
   # The validators come with the packaging step's packages (scripts/setup.sh package).
   find_program(EGGSPIRE_DESKTOP_FILE_VALIDATE desktop-file-validate)
   if(EGGSPIRE_DESKTOP_FILE_VALIDATE)

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,8 +75,21 @@ bool ensureFolder(const std::string& path, std::string* error) {
   };
   if (path.empty()) return fail("the path is empty");
   std::error_code ec;
-  fs::create_directories(path, ec);
-  // create_directories reports an existing non-folder inconsistently across versions; ask directly.
+  // Each missing level made 0700, as the XDG rules ask: the log and the save data are the user's
+  // alone, whatever the umask lets others read.
+  std::vector<fs::path> missing;
+  for (fs::path p = path; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  ec.clear();  // a missing level answers the look with an error of its own
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
+      ec = std::error_code(errno, std::generic_category());
+      break;
+    }
+  }
+  // An existing non-folder needs no making and is no folder: ask directly.
   if (fs::is_directory(path)) return true;
   if (ec) return fail(ec.message());
   return fail("it exists and is not a folder");
