@@ -1,7 +1,8 @@
 #include "game/hud/no_ad_note.hpp"
 
 #include "game/common/scene_helpers.hpp"
-#include "game/services/internet_connection_check.hpp"
+#include "game/services/ad_manager.hpp"
+#include "platform/core/scene.hpp"
 #include "platform/core/time.hpp"
 
 namespace egg {
@@ -11,15 +12,22 @@ void NoAdNote::reflect(Reflector& r) {
   r.method("Pressed", &NoAdNote::Pressed);
 }
 
+void NoAdNote::onStart() { ads_ = scene().find<AdManager>(); }
+
+// The service answers a show between frames, so the press only marks where its answer starts.
 void NoAdNote::Pressed() {
-  if (InternetConnectionCheck::adsInitialized) return;
-  shownAt_ = time().realTime;
-  setActive(note, true);
+  if (!ads_) return;
+  awaitingAnswer_ = true;
+  refusalsBeforePress_ = ads_->refusedRewardShows();
 }
 
 void NoAdNote::onFrame() {
-  // Once ads are in, the button's own labels take the place.
-  if (showing() && (time().realTime - shownAt_ >= kShowSeconds || InternetConnectionCheck::adsInitialized)) {
+  if (awaitingAnswer_ && ads_ && ads_->refusedRewardShows() > refusalsBeforePress_) {
+    awaitingAnswer_ = false;
+    shownAt_ = time().realTime;
+    setActive(note, true);
+  }
+  if (showing() && time().realTime - shownAt_ >= kShowSeconds) {
     shownAt_ = -1;
     setActive(note, false);
   }

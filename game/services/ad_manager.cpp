@@ -78,6 +78,7 @@ void AdManager::OnAdFailedToLoad(const std::string& _adUnitId, LoadError error, 
 
 void AdManager::OnAdShowFailure(const std::string& _adUnitId, ShowError error, const std::string& message) {
   logLine("Error showing Ad Unit " + _adUnitId + ": " + nameOf(error) + " - " + message);
+  if (_adUnitId == zoneId) ++refusedRewardShows_;
 }
 
 void AdManager::OnAdShowStart(const std::string&) {}

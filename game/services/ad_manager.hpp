@@ -36,6 +36,7 @@ public:
 
 private:
   std::string androidGameID;
+  int refusedRewardShows_ = 0;
 
 public:
   bool countdownWorking = false;
@@ -61,6 +62,8 @@ public:
 
   float cooldownEndsAt() const { return remainingCooldown; }
   const std::string& gameId() const { return androidGameID; }
+  // Rewarded shows the service turned down (not loaded, offline, ...): no advertisement came.
+  int refusedRewardShows() const { return refusedRewardShows_; }
 
 private:
   void OpenReward();

@@ -13,6 +13,8 @@
 #include "game/flow/fade_texture.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/player/coin_counter.hpp"
+#include "game/shop/character_selection.hpp"
+#include "game/shop/scroll_rect_snap.hpp"
 #include "game/shop/ui_controller.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/ui/ui_layout.hpp"
@@ -309,6 +311,35 @@ TEST(MenuAnimator, SpendCoinsButtonShowsFromOneThousandCoins) {
   h.frames(1);
   EXPECT_TRUE(ui.spendCoinButton->activeSelf());
   CoinCounter::coinCount = 0;
+}
+
+// It shows the price of a character, so a press takes the player to where it is spent: the shop,
+// turned to the selected character like the shop button does.
+TEST(MenuAnimator, SpendCoinsButtonOpensTheShop) {
+  struct Owner05 {  // class-wide values outlive the game: put them back whatever happens
+    Owner05() {
+      CoinCounter::coinCount = 1000;
+      CharacterSelection::hasChar05 = 1;
+      CharacterSelection::characterSelected = 5;
+    }
+    ~Owner05() {
+      CoinCounter::coinCount = 0;
+      CharacterSelection::hasChar05 = 0;
+      CharacterSelection::characterSelected = 1;
+    }
+  };
+  GameHarness h(kDt);
+  h.start().frames(2);
+  Owner05 owner;
+  h.advance(1.0);
+  auto& lm = h.one<LevelManager>();
+  ASSERT_FALSE(lm.shopping);
+  std::string why;
+  ASSERT_TRUE(uiClickObject(h.engine().scene, "Canvas/SpendCoinsButton", &why)) << why;
+  h.advance(1.0);
+  EXPECT_TRUE(lm.shopping);
+  EXPECT_TRUE(lm.shopMenuPanel->activeSelf());
+  EXPECT_TRUE(h.one<ScrollRectSnap>().overCharacter(5));
 }
 
 }  // namespace
