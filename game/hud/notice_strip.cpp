@@ -6,6 +6,7 @@
 #include "platform/app/settings.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/store/preference_store.hpp"
+#include "platform/ui/text_catalogue.hpp"
 
 namespace egg {
 
@@ -65,7 +66,9 @@ void NoticeStrip::onFrame() {
   if (next != showing_) {
     showing_ = next;
     shownAt_ = now;
-    if (label) label->show(wrapWords(showing_, kLineChars));
+    // Put into the player's words before it is wrapped: a translation breaks its own lines.
+    const TextCatalogue* words = scene().services().find<TextCatalogue>();
+    if (label) label->show(wrapWords(std::string(words ? words->translate(showing_) : showing_), kLineChars));
   }
   setActive(strip, !showing_.empty());
 }

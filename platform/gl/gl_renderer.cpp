@@ -172,6 +172,7 @@ Viewport GlRenderer::draw(const Scene& scene, const InputState& input, int dw, i
   }
 
   gl.Viewport(view.x, view.y, view.width, view.height);
+  ui_.setViewWidth(view.width);
   // A model on the canvas goes between the images before and after it, as an image would.
   size_t from = 0;
   const auto& items = uiList_.items();

@@ -121,7 +121,12 @@ void UiRenderer::draw(const UiDrawList& list, size_t first, size_t last) {
     }
     for (const GlyphQuad& g : layoutOf(list.textOf(item), item.fontSize)) {
       const vec2 mn = item.centre + g.min * item.scale, mx = item.centre + g.max * item.scale;
-      pushQuad((mn + mx) * 0.5f, (mx - mn) * 0.5f, item.color, kUiShaderGlyph, 0, 1.f, 0.f, g.uvMin, g.uvMax);
+      // A glyph narrower than a pixel can fall between pixel centres and vanish, an "i" or an "l"
+      // of a small label on a phone: it is drawn at least a pixel wide and tall. A text scaled to
+      // nothing stays nothing, and a mirrored one mirrored.
+      const vec2 d = (mx - mn) * 0.5f;
+      const vec2 half = glm::sign(d) * glm::max(glm::abs(d), vec2(canvasPerPixel_ * 0.5f));
+      pushQuad((mn + mx) * 0.5f, half, item.color, kUiShaderGlyph, 0, 1.f, 0.f, g.uvMin, g.uvMax);
     }
   }
   quads_ += batches_.quads();

@@ -24,6 +24,8 @@ public:
   // Into the viewport bound now, which shows the whole canvas: the items from `first` up to
   // `last` (all by default), leaving out models, which the 3D side draws.
   void draw(const UiDrawList& list, size_t first = 0, size_t last = static_cast<size_t>(-1));
+  // How many pixels wide the viewport that shows the canvas is, for what must cover a pixel.
+  void setViewWidth(int pixels) { canvasPerPixel_ = pixels > 0 ? 1080.f / static_cast<float>(pixels) : 0.f; }
   int quadsDrawn() const { return quads_; }
   int drawsIssued() const { return draws_; }
 
@@ -41,6 +43,7 @@ private:
   std::unordered_map<std::string, std::vector<GlyphQuad>>
       layouts_;  // a label that did not change is not laid out again
   std::string layoutKey_;
+  float canvasPerPixel_ = 0.f;  // canvas units a screen pixel spans; 0: not known
   int quads_ = 0;
   int draws_ = 0;  // draw calls this frame, one a run of quads sharing a program
 

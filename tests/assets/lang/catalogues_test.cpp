@@ -120,5 +120,21 @@ TEST(Catalogues, EveryTextFitsItsBoxInEveryLanguage) {
   }
 }
 
+// The HUD and the game-over panel write distances as "128m"; German, French and Spanish set the
+// unit apart from the number.
+TEST(Catalogues, DistancesReadAsEachLanguageWritesThem) {
+  struct Case {
+    const char* language;
+    const char* best;
+    const char* start;
+  };
+  for (const Case& c : {Case{"en", "1280m", "0m"}, Case{"de", "1280 m", "0 m"}, Case{"fr", "1280 m", "0 m"},
+                        Case{"es", "1280 m", "0 m"}}) {
+    const TextCatalogue words = load(c.language);
+    EXPECT_EQ(words.translate("1280m"), c.best) << c.language;
+    EXPECT_EQ(words.translate("0m"), c.start) << c.language;
+  }
+}
+
 }  // namespace
 }  // namespace egg

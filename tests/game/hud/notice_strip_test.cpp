@@ -12,8 +12,12 @@
 
 #include "game/services/preference_keys.hpp"
 #include "platform/core/game_object.hpp"
+#include "platform/data/asset_folder.hpp"
+#include "platform/gl/font_atlas.hpp"
 #include "platform/store/preference_store.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "platform/ui/ui_pointer.hpp"
+#include "platform/ui/ui_widgets.hpp"
 #include "tests/support/game_harness.hpp"
 
 namespace egg {
@@ -27,8 +31,9 @@ struct NoticeScene {
   GameHarness h;
   NoticeStrip* notices = nullptr;
 
-  explicit NoticeScene(const std::string& settingsFile = "") {
+  explicit NoticeScene(const std::string& settingsFile = "", const std::string& language = "") {
     if (!settingsFile.empty()) std::ofstream(h.data.file("settings.json")) << settingsFile;
+    h.options.language = language;
     h.start().frames(1);
     notices = &h.one<NoticeStrip>();
   }
@@ -152,6 +157,42 @@ struct WrapCase {
   size_t width;
   const char* wrapped;
 };
+
+// The notice is in the player's language, one fault or more, and its lines fit the strip.
+struct LanguageCase {
+  const char* language;
+  const char* file;
+  const char* says;
+};
+
+class BadSettingsFileInALanguage : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(BadSettingsFileInALanguage, IsToldInThePlayersWordsWithinTheStrip) {
+  NoticeScene s(GetParam().file, GetParam().language);
+  ASSERT_TRUE(s.shown());
+  const std::string shown = s.label();
+  EXPECT_NE(shown.find(GetParam().says), std::string::npos) << shown;
+  EXPECT_NE(shown.find("eggspire.log"), std::string::npos) << shown;
+  FontAtlas font;
+  std::string error;
+  ASSERT_TRUE(font.load(assetPath(builtInAssetFolder(), kUiFontAsset), &error)) << error;
+  GameObject& label = *s.h.scene().findByPath("Canvas/Notices/Strip/Label");
+  std::vector<GlyphQuad> quads;
+  const vec2 size = font.layout(shown, label.getComponent<Text>()->fontSize, quads);
+  const UiRect box = uiRect(label);
+  EXPECT_LE(size.x, box.size.x + 2.f) << shown;
+  EXPECT_LE(size.y, box.size.y + 2.f) << shown;
+}
+
+// French sets its colon apart with a no-break space, so a line never starts with it.
+INSTANTIATE_TEST_SUITE_P(
+    Languages, BadSettingsFileInALanguage,
+    ::testing::Values(
+        LanguageCase{"en", "{ not json", "has 1 fault:"}, LanguageCase{"de", "{ not json", "hat 1 Fehler"},
+        LanguageCase{"fr", R"({"probeHost": 5, "webPage": "file:///etc"})", "a 2 erreurs"},
+        LanguageCase{"es", R"({"probeHost": 5, "webPage": "file:///etc"})", "tiene 2 errores"},
+        LanguageCase{"fr", "{ not json", "a 1 erreur\u00a0:"}, LanguageCase{"es", "{ not json", "tiene 1 error:"}),
+    [](const auto& info) { return std::string(info.param.language) + "_" + std::to_string(info.index); });
 
 TEST(WrapWords, BreaksAtSpacesWithinTheWidth) {
   const WrapCase cases[] = {

@@ -249,5 +249,29 @@ TEST_F(GlCanvas, TextDrawsInsideItsPlaceAndFollowsItsContent) {
   EXPECT_EQ(lit(draw(), true), helloInside);
 }
 
+// On a small view a thin glyph's quad is narrower than a pixel: wherever it falls between pixel
+// centres, the letter still shows.
+class GlCanvasThinGlyph : public GlCanvas, public ::testing::WithParamInterface<float> {};
+
+TEST_P(GlCanvasThinGlyph, ShowsWhereverItFallsBetweenPixels) {
+  GameObject& g = e.scene.createObject("Label");
+  auto& rt = g.addComponent<RectTransform>();
+  rt.anchoredPosition = vec2(GetParam(), 0.f);
+  rt.size = vec2(200, 100);
+  auto& text = g.addComponent<Text>();
+  // 6.5 pixels high on the 270-wide view: the stem of an "l" is about half a pixel wide.
+  text.fontSize = 26;
+  text.text = "l";
+  text.color = vec4(1, 1, 1, 1);
+  const Screenshot pic = draw();
+  float brightest = 0.f;
+  for (int y = 0; y < pic.height; ++y)
+    for (int x = 0; x < pic.width; ++x) brightest = std::max(brightest, pic.pixel(x, y).r);
+  EXPECT_GT(brightest, 0.15f) << "the letter vanished";
+}
+
+// A view pixel is four canvas units here: a quarter pixel apart.
+INSTANTIATE_TEST_SUITE_P(SubPixelPlaces, GlCanvasThinGlyph, ::testing::Values(0.f, 1.f, 2.f, 3.f, 5.f, 6.f, 7.f));
+
 }  // namespace
 }  // namespace egg
