@@ -93,26 +93,28 @@ bool uiClickObject(const Scene& scene, const std::string& path, std::string* why
   return false;
 }
 
+namespace {
+
+// The first showing button with `mark` that the hit test lets a press reach, pressed.
+bool pressMarked(const Scene& scene, bool Button::*mark) {
+  for (Button* b : scene.findAll<Button>())
+    if (b->*mark && b->isActiveAndEnabled() && uiClickObject(scene, b->gameObject().path())) return true;
+  return false;
+}
+
+}  // namespace
+
 void dispatchUiInput(const Scene& scene, InputState& in) {
   UiInput& ui = in.ui;
   // Before the pointer's presses, which tap too when no button takes them: only a key's tap is
   // here yet. A player with no mouse can press play.
-  if (in.tap.pressedThisFrame)
-    for (Button* b : scene.findAll<Button>())
-      if (b->tapKey && b->isActiveAndEnabled() && uiClickObject(scene, b->gameObject().path())) {
-        in.tap.pressedThisFrame = false;
-        break;
-      }
+  if (in.tap.pressedThisFrame && pressMarked(scene, &Button::tapKey)) in.tap.pressedThisFrame = false;
   // Each press meets the screen as the presses before it left it.
   for (int i = 0; i < ui.presses; ++i) uiPress(scene, in, ui.pressAt[static_cast<size_t>(i)]);
   ui.presses = 0;
-  if (ui.escapePressedThisFrame)
-    for (Button* b : scene.findAll<Button>())
-      if (b->escapeKey && b->isActiveAndEnabled() && uiClickObject(scene, b->gameObject().path())) break;
+  if (ui.escapePressedThisFrame) pressMarked(scene, &Button::escapeKey);
   // Through the hit test too, so the game is sent away paused exactly when its pause button could be pressed.
-  if (ui.sentAwayThisFrame)
-    for (Button* b : scene.findAll<Button>())
-      if (b->pressWhenSentAway && b->isActiveAndEnabled() && uiClickObject(scene, b->gameObject().path())) break;
+  if (ui.sentAwayThisFrame) pressMarked(scene, &Button::pressWhenSentAway);
 }
 
 }  // namespace egg
