@@ -225,6 +225,10 @@ bool Window::fitOnScreen() {
     if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
     return top + left + bottom + right > 0;
   };
+  const WindowPlacement now = placement();
+  // A window with room to spare for any frame fits as it is: start-up waits for nothing.
+  constexpr int kFrameAllowance = 100;
+  if (now.width + kFrameAllowance <= room.w && now.height + kFrameAllowance <= room.h) return false;
   // An X window manager tells the frame's size a moment after the window is mapped; pumping
   // reads it and leaves the events queued for the game.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -235,7 +239,6 @@ bool Window::fitOnScreen() {
       SDL_Delay(5);
     }
   }
-  const WindowPlacement now = placement();
   const WindowPlacement fitted = fitWithin(now, room.w - left - right, room.h - top - bottom);
   if (fitted == now) return false;
   windowedWidth_ = fitted.width;
